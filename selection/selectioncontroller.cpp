@@ -21,24 +21,24 @@ SelectionController::SelectionController(SelectionView &view)
 {
 }
 
-void SelectionController::continentClick(int memberIndex)
+void SelectionController::continentClick(int code)
 {
-    if (ClickSource == River)
+    if (m_clickSource == ClickSource::River)
         return; // the echo of our own option assignment
-    if (!isContinentCode(memberIndex))
+    if (!isContinentCode(code))
         return;
 
-    ClickSource = Continent;
-    SelectedContinent = memberIndex;
-    ShowContinentRivers();
-    if (SelectedRiver)
-        view.selectRiver(*SelectedRiver);
-    ClickSource = None;
+    m_clickSource = ClickSource::Continent;
+    m_selectedContinent = code;
+    showContinentRivers();
+    if (m_selectedRiver)
+        view.selectRiver(*m_selectedRiver);
+    m_clickSource = ClickSource::None;
 }
 
-void SelectionController::riverClick(int /*memberIndex*/)
+void SelectionController::riverClick(int /*listIndex*/)
 {
-    if (ClickSource == Continent)
+    if (m_clickSource == ClickSource::Continent)
         return; // the echo of our own list assignment
 
     // A click can reach us with nothing selected (a list cleared by the
@@ -51,28 +51,28 @@ void SelectionController::riverClick(int /*memberIndex*/)
     if (!isContinentCode(code))
         return;
 
-    ClickSource = River;
-    SelectedRiver = position;
-    SelectedContinent = int(code);
-    view.selectContinent(*SelectedContinent);
-    ShowContinentRivers();
-    ClickSource = None;
+    m_clickSource = ClickSource::River;
+    m_selectedRiver = position;
+    m_selectedContinent = int(code);
+    view.selectContinent(*m_selectedContinent);
+    showContinentRivers();
+    m_clickSource = ClickSource::None;
 }
 
 // Builds the whole report first and assigns it once: the text is the same as
 // appending line by line, but the area changes (and is announced) only once.
-void SelectionController::ShowContinentRivers()
+void SelectionController::showContinentRivers()
 {
     const int count = view.riverCount();
     std::string report;
     report.append("Избран континент: ")
-        .append(view.continentCaption(*SelectedContinent))
+        .append(view.continentCaption(*m_selectedContinent))
         .append(lineEnd);
     report.append("Реки: ").append(lineEnd);
     for (int position = 0; position < count; ++position) {
-        if (catalogue::parseLeadingNumber(view.riverCode(position)) == *SelectedContinent) {
+        if (catalogue::parseLeadingNumber(view.riverCode(position)) == *m_selectedContinent) {
             report.append(view.riverName(position)).append(lineEnd);
-            SelectedRiver = position;
+            m_selectedRiver = position;
         }
     }
     view.setReportText(report);

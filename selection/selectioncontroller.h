@@ -7,9 +7,9 @@
 // continent captions back through the SelectionView, by position.
 //
 // Selecting something in code may make the window raise that control's click
-// again, nested inside the assignment. ClickSource remembers which handler is
-// running so that such an echo is dropped, and every user action writes the
-// report exactly once.
+// again, nested inside the assignment. The controller remembers which
+// handler is running so that such an echo is dropped, and every user action
+// writes the report exactly once.
 #pragma once
 
 #include "selectionview.h"
@@ -20,22 +20,25 @@ class SelectionController {
 public:
     explicit SelectionController(SelectionView &view);
 
-    // Click of Option1, with the member index: the continent code.
-    void continentClick(int memberIndex);
-    // Click of List1. The member index does not matter: the visible list is
-    // the only one a pupil can click.
-    void riverClick(int memberIndex);
+    // A click on a continent's button, with the continent's code.
+    void continentClick(int code);
+    // A click on a river. The list it came from does not matter: the
+    // visible list is the only one a pupil can click.
+    void riverClick(int listIndex);
 
-    std::optional<int> selectedRiver() const { return SelectedRiver; }
-    std::optional<int> selectedContinent() const { return SelectedContinent; }
+    std::optional<int> selectedRiver() const { return m_selectedRiver; }
+    std::optional<int> selectedContinent() const { return m_selectedContinent; }
 
 private:
-    enum Source : short { None = 0, River = 1, Continent = 2 };
+    // Which handler is running. While one runs, a click of the other kind
+    // can only be the echo of its own change of selection.
+    enum class ClickSource : short { None = 0, River = 1, Continent = 2 };
 
-    void ShowContinentRivers();
+    void showContinentRivers();
 
     SelectionView &view;
-    std::optional<int> SelectedRiver;
-    std::optional<int> SelectedContinent;
-    Source ClickSource = None;
+    // The river last chosen, then the last river of its continent.
+    std::optional<int> m_selectedRiver;
+    std::optional<int> m_selectedContinent;
+    ClickSource m_clickSource = ClickSource::None;
 };

@@ -3,8 +3,16 @@
 // to them: the controller reads rivers, codes and captions through this
 // interface, then writes the report and moves the other group's selection.
 //
-// SelectionView is everything the controller may do to the window, one member
-// per control operation. Positions count from 0. All text is UTF-8.
+// SelectionView is everything the controller may do to the window. Each
+// member is one read or one change of one control, no coarser: the window
+// may answer a change of selection by raising that control's click again,
+// nested inside the change, and the controller's guard must see that echo at
+// the very point where it happens. A coarser "show this choice" call would
+// hide where the echo comes from and move the logic into the window; a
+// finer one would only split what is one step for a pupil.
+//
+// Positions count from 0 and are the same in the list of names and in the
+// list of codes. All text is UTF-8.
 #pragma once
 
 #include <string>
@@ -14,22 +22,24 @@ class SelectionView {
 public:
     virtual ~SelectionView() = default;
 
-    // List1(0).ListCount
+    // How many rivers the list holds.
     virtual int riverCount() const = 0;
-    // List1(0).List(p)
+    // The name of the river at a position, as the list shows it.
     virtual std::string riverName(int position) const = 0;
-    // List1(1).List(p)
+    // The continent code of the river at a position, as text.
     virtual std::string riverCode(int position) const = 0;
-    // read List1(0).ListIndex; -1 when no river is selected
+    // The position of the river chosen in the list; -1 while none is.
     virtual int selectedRiver() const = 0;
-    // assign List1(0).ListIndex = p; may raise List1's Click before returning
+    // Chooses the river at a position in the list. The window may raise the
+    // river click before this returns.
     virtual void selectRiver(int position) = 0;
-    // assign Option1(c).Value = True; may raise Option1's Click before returning
+    // Chooses a continent's button and clears the other five. The window may
+    // raise the continent click before this returns.
     virtual void selectContinent(int code) = 0;
-    // Option1(c).Caption
+    // The caption of a continent's button.
     virtual std::string continentCaption(int code) const = 0;
-    // read Text1(0).Text
+    // The whole text of the report area.
     virtual std::string reportText() const = 0;
-    // assign Text1(0).Text
+    // Replaces the whole text of the report area.
     virtual void setReportText(std::string_view text) = 0;
 };

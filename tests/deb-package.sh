@@ -19,6 +19,7 @@ depends=$(dpkg-deb --field "$deb" Depends | tr ',|' '\n\n' | sed 's/^ *//; s/ .*
 needs() { printf '%s\n' "$depends" | grep -qx "$1" || fail "Depends lacks $1"; }
 
 needs fonts-liberation
+needs qt6-translations-l10n
 plugin_package=$(dpkg-query -S "$plugin" | sed 's/[:,].*//')
 needs "$plugin_package"
 

@@ -2,7 +2,7 @@
 #include "windowcontrols.h"
 
 #include "window/mainwindow.h"
-#include "window/qttexts.h"
+#include "window/qttranslations.h"
 #include "window/texts.h"
 
 #include <QGroupBox>
@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 
 namespace {
 
@@ -361,7 +362,8 @@ void TestMainWindow::reportCannotBeEdited()
 // shortcut after the tab, such as Ctrl+C, is the keyboard's, not a word).
 void TestMainWindow::contextMenusSpeakBulgarian()
 {
-    QtTextsInBulgarian qtTexts;
+    QTranslator qtTexts;
+    QVERIFY(loadQtTranslations(qtTexts));
     QCoreApplication::installTranslator(&qtTexts);
     MainWindow window;
     window.show();
@@ -391,8 +393,8 @@ void TestMainWindow::contextMenusSpeakBulgarian()
     }
     QCoreApplication::removeTranslator(&qtTexts);
 
-    QVERIFY(items.contains(QStringLiteral("&Копирай")));
-    QVERIFY(items.contains(QStringLiteral("Превърти дотук")));
+    QVERIFY(items.contains(QStringLiteral("&Копиране")));
+    QVERIFY(items.contains(QStringLiteral("Превъртайте тук")));
     QCOMPARE(items.filter(QRegularExpression(QStringLiteral("[A-Za-z]"))), QStringList());
 }
 

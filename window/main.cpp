@@ -1,8 +1,9 @@
 #include "desktopentry.h"
 #include "mainwindow.h"
-#include "qttexts.h"
+#include "qttranslations.h"
 
 #include <QApplication>
+#include <QTranslator>
 
 #include <cstdio>
 #include <cstdlib>
@@ -35,13 +36,9 @@ int main(int argc, char *argv[])
     startingUp = false;
     qInstallMessageHandler(nullptr);
     nameDesktopEntry();
-    QtTextsInBulgarian qtTexts;
-    QCoreApplication::installTranslator(&qtTexts);
-    // The window reads only PNG, which Qt decodes itself. Without this, the
-    // first picture read (the icon, the frame's border) would load and start
-    // every image plugin installed (SVG, JPEG, GIF, ICO) to ask each whether
-    // it reads PNG. The platform and its input methods are loaded by now.
-    QCoreApplication::setLibraryPaths({});
+    QTranslator qtTexts;
+    if (loadQtTranslations(qtTexts))
+        QCoreApplication::installTranslator(&qtTexts);
 
     MainWindow window;
     window.show();

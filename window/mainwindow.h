@@ -3,7 +3,7 @@
 // At start the window copies the catalogue into its controls: continent names
 // into the option buttons' captions, river names into the visible list and
 // continent codes into a hidden list beside it. From then on it forwards the
-// two click events to the selection controller and serves the controller's
+// two kinds of click to the selection controller and serves the controller's
 // reads and writes of those controls through SelectionView. Strings cross
 // from UTF-8 to Qt's and back here, and nowhere else.
 #pragma once
@@ -14,13 +14,13 @@
 #include <QWidget>
 
 #include <array>
-#include <string>
 
+class ContinentButton;
 class QGroupBox;
 class QLabel;
 class QListWidget;
-class QPlainTextEdit;
-class QRadioButton;
+class ReportArea;
+class RiverList;
 
 class MainWindow : public QWidget, public SelectionView {
     Q_OBJECT
@@ -46,16 +46,15 @@ private:
     void setTabOrder();
     void routeClicks();
     void nameForAssistiveTechnology();
-    void showFocusRing();
 
-    std::array<QPlainTextEdit *, 1> Text1{};
-    std::array<QLabel *, 2> Label1{};
-    QGroupBox *Frame1 = nullptr;
-    std::array<QRadioButton *, 6> Option1{};
-    std::array<QListWidget *, 2> List1{};
+    ReportArea *reportArea = nullptr;
+    QLabel *heading = nullptr;
+    QLabel *riversLabel = nullptr;
+    QGroupBox *continentFrame = nullptr;
+    std::array<ContinentButton *, 6> continentButtons{};
+    RiverList *riverList = nullptr;
+    // The continent codes, item for item beside the river names; never shown.
+    QListWidget *codeList = nullptr;
 
-    // Text1(0).Text exactly as it was last assigned, CR LF included; the
-    // widget itself only knows lines.
-    std::string report;
     SelectionController controller{*this};
 };

@@ -1,0 +1,26 @@
+// One continent's option button: a coloured strip with a circle and the
+// continent's name. The six share a frame, so Qt keeps at most one chosen.
+// Each is a stop of its own for Tab, which chooses nothing; the arrows and
+// Space choose.
+#pragma once
+
+#include <QRadioButton>
+
+class ContinentButton : public QRadioButton {
+    Q_OBJECT
+
+public:
+    using QRadioButton::QRadioButton;
+
+    // Rows at the top of the strip that the strip above covers.
+    void setCoveredRows(int rows) { m_coveredRows = rows; }
+
+protected:
+    bool hitButton(const QPoint &position) const override;
+    void paintEvent(QPaintEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    int m_coveredRows = 0;
+};

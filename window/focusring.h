@@ -1,0 +1,32 @@
+// Where the keyboard focus is, drawn plainly enough to see: Fusion marks it
+// only with faint tints. The continent buttons draw their own ring; the
+// report area and the river list get one laid over their frames.
+#pragma once
+
+#include <QFocusFrame>
+#include <QList>
+#include <QPointer>
+
+class QPainter;
+
+// A ring in the window's ink, the given width just inside the area.
+void drawFocusRing(QPainter &painter, const QRect &area, int width);
+
+// The ring round whichever of the watched controls has the focus, hidden
+// while none has. It is a QFocusFrame only so that assistive technology
+// passes over it, as it passes over Qt's own focus frames; it follows the
+// focus itself rather than letting Qt place it.
+class FocusRing : public QFocusFrame {
+    Q_OBJECT
+
+public:
+    FocusRing(QWidget *window, QList<QWidget *> watched);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void follow(QWidget *focused);
+
+    QList<QPointer<QWidget>> m_watched;
+};

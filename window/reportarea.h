@@ -1,0 +1,24 @@
+// The report area: where the exercise stands at start and each choice's
+// report after it. A pupil can scroll it and select and copy its text, but
+// not change it.
+#pragma once
+
+#include <QPlainTextEdit>
+
+#include <string>
+#include <string_view>
+
+class ReportArea : public QPlainTextEdit {
+    Q_OBJECT
+
+public:
+    explicit ReportArea(QWidget *parent = nullptr);
+
+    // The text exactly as it was last set, line ends included.
+    const std::string &report() const { return m_report; }
+    // Lines end in CR LF; the area shows each as a line of its own.
+    void setReport(std::string_view report);
+
+private:
+    std::string m_report;
+};

@@ -1,0 +1,88 @@
+#include "riverlist.h"
+
+#include <QKeyEvent>
+#include <QStyledItemDelegate>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// River rows as tall as the font's line spacing, rounded up to whole pixels.
+// Qt makes them as tall as its ascent and descent, which the feet of д and
+// the tail of у overshoot: the row below then cuts them off, and at twice the
+// pixel density that shows.
+class RiverRows : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(std::max(size.height(), int(std::ceil(QFontMetricsF(option.font).lineSpacing()))));
+        return size;
+    }
+};
+
+} // namespace
+
+RiverList::RiverList(QWidget *parent)
+    : QListWidget(parent)
+{
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setUniformItemSizes(true);
+    setItemDelegate(new RiverRows(this));
+}
+
+int RiverList::chosenRow() const
+{
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+// A Ctrl+click on the chosen river would deselect it. So would a press on the
+// chosen river released off every river: Qt defers that press to the release
+// and then selects what lies under the pointer, which is nothing.
+QItemSelectionModel::SelectionFlags RiverList::selectionCommand(const QModelIndex &index,
+                                                                const QEvent *event) const
+{
+    const auto command = QListWidget::selectionCommand(index, event);
+    if (command & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle))
+        return QItemSelectionModel::NoUpdate;
+    if ((command & QItemSelectionModel::Clear) && !index.isValid())
+        return QItemSelectionModel::NoUpdate;
+    return command;
+}
+
+// Tabbing into the list marks its first river without choosing it. Home, Up
+// or Page Up there would move nowhere and so choose nothing; let every key
+// that moves through the list choose the river it ends on.
+void RiverList::keyPressEvent(QKeyEvent *event)
+{
+    QListWidget::keyPressEvent(event);
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        if (!selectionModel()->hasSelection() && currentIndex().isValid())
+            selectionModel()->select(currentIndex(), QItemSelectionModel::ClearAndSelect);
+        break;
+    default:
+        break;
+    }
+}
+
+// Qt tells assistive technology that the focus is on the new current river
+// whenever it changes, even when a continent's choice moves it and the keys
+// still go to the continent buttons. A screen reader would follow it into the
+// list and read out a river the pupil is not on.
+void RiverList::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    if (hasFocus())
+        QListWidget::currentChanged(current, previous);
+    else
+        QAbstractItemView::currentChanged(current, previous);
+}
