@@ -24,6 +24,17 @@ icons=$prefix/share/icons/hicolor
 file "$icons/32x32/apps/$id.png" | grep -q 'PNG image data, 32 x 32' \
     || fail "no 32x32 PNG icon named $id"
 file "$icons/scalable/apps/$id.svg" | grep -q 'SVG' || fail "no scalable icon named $id"
+# Both icons are drawn by hand; a desktop picks either by size, so they must
+# show the same picture. Rendered at 32x32 the SVG stays within 5% (RMSE) of
+# the PNG: even a mirrored hamburger is 6% off, another colour 27%.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+rsvg-convert -w 32 -h 32 "$icons/scalable/apps/$id.svg" -o "$scratch/svg.png" \
+    || fail "the scalable icon does not render"
+difference=$(compare -metric RMSE "$icons/32x32/apps/$id.png" "$scratch/svg.png" null: 2>&1 \
+    | sed -n 's/.*(\(.*\)).*/\1/p')
+awk -v d="$difference" 'BEGIN { exit !(d != "" && d < 0.05) }' \
+    || fail "the PNG and SVG icons differ (RMSE ${difference:-unknown})"
 
 metainfo=$prefix/share/metainfo/$id.metainfo.xml
 if [ -f "$metainfo" ]; then

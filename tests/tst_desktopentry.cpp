@@ -2,6 +2,8 @@
 #include "window/mainwindow.h"
 
 #include <QDir>
+#include <QFile>
+#include <QXmlStreamReader>
 #include <QImage>
 #include <QTest>
 
@@ -12,14 +14,30 @@ class TestDesktopEntry : public QObject {
     const QDir tree{qEnvironmentVariable("INSTALLED_TREE")};
 
 private slots:
-    // A compositor looks for "<desktop file name>.desktop"; the program must
-    // give Qt the name of the one entry that is installed.
+    // A compositor looks for "<desktop file name>.desktop", and a software
+    // centre launches the entry its metainfo names. The program's name for
+    // itself must be both: the one entry installed, and the one the metainfo,
+    // written by hand, points at.
     void programNamesTheInstalledEntry()
     {
         nameDesktopEntry();
+        const QString entry = QGuiApplication::desktopFileName() + QStringLiteral(".desktop");
         const QStringList entries =
             QDir(tree.filePath(QStringLiteral("share/applications"))).entryList({QStringLiteral("*.desktop")});
-        QCOMPARE(entries, QStringList{QGuiApplication::desktopFileName() + QStringLiteral(".desktop")});
+        QCOMPARE(entries, QStringList{entry});
+
+        const QStringList metainfo =
+            QDir(tree.filePath(QStringLiteral("share/metainfo"))).entryList({QStringLiteral("*.xml")});
+        QCOMPARE(metainfo.size(), 1);
+        QFile file(tree.filePath(QStringLiteral("share/metainfo/") + metainfo.first()));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QXmlStreamReader xml(&file);
+        QString launchable;
+        while (!xml.atEnd()) {
+            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QStringLiteral("launchable"))
+                launchable = xml.readElementText();
+        }
+        QCOMPARE(launchable, entry);
     }
 
     // The window's own icon, which the window manager draws in the title bar,

@@ -46,7 +46,6 @@ private:
     {
         return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
     }
-    int continentOf(int river) const { return codes->item(river)->text().toInt(); }
     bool nothingChosen() const
     {
         return checkedOption() == -1 && rivers->selectedItems().isEmpty()
@@ -55,11 +54,6 @@ private:
 
     MainWindow *window = nullptr;
 };
-
-// The tab order the window is laid out with: the report area, four
-// continents, the rivers, the last two continents.
-static const QStringList tabOrder = {"Text1_0",   "Option1_0", "Option1_1", "Option1_2",
-                                     "Option1_3", "List1_0",   "Option1_4", "Option1_5"};
 
 void TestKeyboard::init()
 {
@@ -102,19 +96,19 @@ void TestKeyboard::tabWalksEveryControl()
     QSignalSpy reports(text, &QPlainTextEdit::textChanged);
 
     QStringList forward;
-    for (int step = 0; step < tabOrder.size(); ++step) {
+    for (int step = 0; step < tabChain.size(); ++step) {
         forward << focused();
         press(Qt::Key_Tab);
     }
-    QCOMPARE(forward, tabOrder);
+    QCOMPARE(forward, tabChain);
     QCOMPARE(focused(), QStringLiteral("Text1_0")); // round again, nothing holds it
 
     QStringList backward;
-    for (int step = 0; step < tabOrder.size(); ++step) {
+    for (int step = 0; step < tabChain.size(); ++step) {
         press(Qt::Key_Backtab, Qt::ShiftModifier);
         backward.prepend(focused());
     }
-    QCOMPARE(backward, tabOrder);
+    QCOMPARE(backward, tabChain);
 
     // Passing through chose nothing.
     QCOMPARE(reports.count(), 0);
@@ -265,7 +259,7 @@ void TestKeyboard::focusRingFollowsTheFocus()
         return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
     };
 
-    for (const QString &name : tabOrder) {
+    for (const QString &name : tabChain) {
         QVERIFY(tabTo(name));
         auto *control = window->findChild<QWidget *>(name);
         // The middle of the control's left edge, where the ring runs.

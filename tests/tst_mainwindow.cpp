@@ -33,11 +33,6 @@ struct Controls : WindowControls {
     }
 };
 
-QString shown(const std::string &report)
-{
-    return QString::fromStdString(report).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-}
-
 } // namespace
 
 class TestMainWindow : public QObject {
@@ -101,8 +96,15 @@ void TestMainWindow::windowFrame()
     QVERIFY(flags & Qt::WindowCloseButtonHint);
     QVERIFY(!window.windowIcon().isNull());
     QCOMPARE(window.palette().color(QPalette::Window), QColor(192, 192, 255));
-    QCOMPARE(QFontInfo(window.font()).pointSize(), 12);
-    QCOMPARE(window.font().family(), QStringLiteral("Times New Roman"));
+    // What the font database found for the window's font, not what was
+    // asked for: Times New Roman itself, or Liberation Serif, which is made
+    // to its measure; a fallback sans would reflow every caption.
+    const QFontInfo resolved(window.font());
+    QCOMPARE(resolved.pointSize(), 12);
+    QCOMPARE(resolved.weight(), int(QFont::Normal));
+    QVERIFY2(resolved.family() == QStringLiteral("Times New Roman")
+                 || resolved.family() == QStringLiteral("Liberation Serif"),
+             qPrintable(resolved.family()));
 }
 
 void TestMainWindow::controls_data()
@@ -166,8 +168,6 @@ void TestMainWindow::tabOrder()
     MainWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    const QStringList expected = {"Text1_0",   "Option1_0", "Option1_1", "Option1_2",
-                                  "Option1_3", "List1_0",   "Option1_4", "Option1_5"};
     QStringList chain;
     QWidget *widget = window.findChild<QWidget *>(QStringLiteral("Text1_0"));
     do {
@@ -177,7 +177,7 @@ void TestMainWindow::tabOrder()
         while (widget->focusPolicy() == Qt::NoFocus || !widget->isVisible()
                || widget->objectName().isEmpty());
     } while (widget->objectName() != QStringLiteral("Text1_0"));
-    QCOMPARE(chain, expected);
+    QCOMPARE(chain, tabChain);
 }
 
 void TestMainWindow::continentClickByMouse_data()

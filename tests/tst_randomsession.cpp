@@ -14,6 +14,7 @@
 // session depend on the machine's speed instead of on its seed alone.
 
 #include "oracle.h"
+#include "windowcontrols.h"
 
 #include "window/mainwindow.h"
 #include "window/texts.h"
@@ -71,16 +72,6 @@ public:
     }
     int writes = 0;
 };
-
-QString shown(const std::string &report)
-{
-    return QString::fromStdString(report).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-}
-
-int continentOf(int position)
-{
-    return int(catalogue::parseLeadingNumber(catalogue::rivers[std::size_t(position)].code));
-}
 
 class Session {
 public:

@@ -1,6 +1,9 @@
 // The window's controls as the widget tests reach them, by their names, and
-// what a test reads back from them: the chosen continent and river.
+// what a test reads back from them: the chosen continent and river, and the
+// report as the area shows it.
 #pragma once
+
+#include "catalogue/catalogue.h"
 
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -8,6 +11,24 @@
 #include <QWidget>
 
 #include <array>
+#include <string>
+
+// The order Tab walks the controls in: the report area, four continents, the
+// rivers, the last two continents.
+inline const QStringList tabChain = {"Text1_0",   "Option1_0", "Option1_1", "Option1_2",
+                                     "Option1_3", "List1_0",   "Option1_4", "Option1_5"};
+
+// A report as the area shows it: one line each, without the CR.
+inline QString shown(const std::string &report)
+{
+    return QString::fromStdString(report).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+// The continent of the river at a position, from the catalogue itself.
+inline int continentOf(int position)
+{
+    return int(catalogue::parseLeadingNumber(catalogue::rivers.at(std::size_t(position)).code));
+}
 
 struct WindowControls {
     QPlainTextEdit *text = nullptr;

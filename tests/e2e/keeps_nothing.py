@@ -33,9 +33,28 @@ def unix_path(address):
     return found.group(1) + found.group(2) if found else None
 
 
+def warm_caches(desktop, env):
+    """Runs the program once untraced. On a fresh machine the libraries it
+    loads may build caches of their own (fontconfig's, a GPU driver's) in the
+    user's cache folder; that is the libraries' doing, not the program's, so
+    the traced run comes second, in the same scratch cache folder, and must
+    then write nothing at all."""
+    program = desktop.start("warm-up", [sys.argv[1]], env=env)
+    window = poll("the program's first window",
+                  lambda: desktop.run("xdotool", "search", "--onlyvisible", "--name",
+                                      "плавателни реки", check=False)).split()[0]
+    poll("the first window to have the focus",
+         lambda: desktop.run("xdotool", "getactivewindow", check=False) == window + "\n")
+    desktop.run("xdotool", "key", "alt+F4")
+    poll("the first run to end", lambda: program.poll() is not None)
+
+
 def session(desktop):
     trace = os.path.join(desktop.scratch, "trace")
     env = dict(desktop.env)
+    env["XDG_CACHE_HOME"] = os.path.join(desktop.scratch, "cache")
+    os.mkdir(env["XDG_CACHE_HOME"])
+    warm_caches(desktop, env)
     # LeakSanitizer cannot work under a tracer; the desktop test checks leaks.
     env["ASAN_OPTIONS"] = (env.get("ASAN_OPTIONS", "") + ":detect_leaks=0").lstrip(":")
     program = desktop.start("program", ["strace", "-f", "-qq", "-s", "256", "-o", trace,
