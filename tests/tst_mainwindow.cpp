@@ -117,21 +117,21 @@ void TestMainWindow::controls_data()
 
     const QColor window(192, 192, 255), label(255, 192, 128), option(128, 255, 128);
     // Pixels at 15 twips each; option buttons are placed inside the frame.
-    QTest::newRow("Text1(0)") << "Text1_0" << QRect(8, 176, 449, 177) << "" << QColor() << true;
-    QTest::newRow("Label1(0)") << "Label1_0" << QRect(72, 0, 305, 25)
+    QTest::newRow("report area") << "Text1_0" << QRect(8, 176, 449, 177) << "" << QColor() << true;
+    QTest::newRow("heading") << "Label1_0" << QRect(72, 0, 305, 25)
                                << "География - континенти и реки" << label << false;
-    QTest::newRow("Frame1") << "Frame1" << QRect(56, 32, 161, 129) << "Континенти" << window << false;
-    QTest::newRow("Option1(0)") << "Option1_0" << QRect(8, 24, 145, 19) << "Австралия" << option << true;
-    QTest::newRow("Option1(1)") << "Option1_1" << QRect(8, 40, 145, 19) << "Азия" << option << true;
-    QTest::newRow("Option1(2)") << "Option1_2" << QRect(8, 56, 145, 19) << "Африка" << option << true;
-    QTest::newRow("Option1(3)") << "Option1_3" << QRect(8, 72, 145, 19) << "Европа" << option << true;
-    QTest::newRow("Option1(4)") << "Option1_4" << QRect(8, 88, 145, 19) << "Северна Америка" << option
+    QTest::newRow("continent frame") << "Frame1" << QRect(56, 32, 161, 129) << "Континенти" << window << false;
+    QTest::newRow("Австралия") << "Option1_0" << QRect(8, 24, 145, 19) << "Австралия" << option << true;
+    QTest::newRow("Азия") << "Option1_1" << QRect(8, 40, 145, 19) << "Азия" << option << true;
+    QTest::newRow("Африка") << "Option1_2" << QRect(8, 56, 145, 19) << "Африка" << option << true;
+    QTest::newRow("Европа") << "Option1_3" << QRect(8, 72, 145, 19) << "Европа" << option << true;
+    QTest::newRow("Северна Америка") << "Option1_4" << QRect(8, 88, 145, 19) << "Северна Америка" << option
                                 << true;
-    QTest::newRow("Option1(5)") << "Option1_5" << QRect(8, 104, 145, 19) << "Южна Америка" << option
+    QTest::newRow("Южна Америка") << "Option1_5" << QRect(8, 104, 145, 19) << "Южна Америка" << option
                                 << true;
-    QTest::newRow("List1(0)") << "List1_0" << QRect(232, 64, 153, 99) << "" << QColor() << true;
-    QTest::newRow("List1(1)") << "List1_1" << QRect(408, 48, 41, 61) << "" << QColor() << false;
-    QTest::newRow("Label1(1)") << "Label1_1" << QRect(232, 40, 153, 25) << "Реки" << label << false;
+    QTest::newRow("river list") << "List1_0" << QRect(232, 64, 153, 99) << "" << QColor() << true;
+    QTest::newRow("code list") << "List1_1" << QRect(408, 48, 41, 61) << "" << QColor() << false;
+    QTest::newRow("rivers label") << "Label1_1" << QRect(232, 40, 153, 25) << "Реки" << label << false;
 }
 
 void TestMainWindow::controls()
