@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QFocusFrame>
 #include <QGroupBox>
+#include <QImageReader>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
@@ -283,7 +284,12 @@ MainWindow::MainWindow(QWidget *parent)
     Q_UNUSED(accessibleWindowInstalled);
 
     setWindowTitle(fromUtf8(texts::windowTitle));
-    setWindowIcon(QIcon(QStringLiteral(":/org.example.ContinentsRivers.png")));
+    // Read as PNG and nothing else: left to guess, Qt would load and start
+    // every image plugin installed (SVG, JPEG, GIF, ICO) to ask each whether
+    // it reads the file, though it decodes PNG itself.
+    QImageReader icon(QStringLiteral(":/org.example.ContinentsRivers.png"), "png");
+    icon.setAutoDetectImageFormat(false);
+    setWindowIcon(QPixmap::fromImage(icon.read()));
     setFixedSize(clientArea);
     paintBackground(this, windowColour);
     setFont(QFont(QStringLiteral("Times New Roman"), 12));
