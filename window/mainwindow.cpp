@@ -44,11 +44,22 @@ QString fromUtf8(std::string_view text)
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
+// Text and focus rings drawn on the program's own light colours take a fixed
+// dark ink with them: left to the desktop, a dark scheme would draw them
+// near-white on the orange, lilac and green. The report area and the river
+// list keep the desktop's colours, fields and text alike.
+const QColor ink{Qt::black};
+// The face of an option circle, light on the green as under a light scheme;
+// its dot is drawn in the ink.
+const QColor optionFace{Qt::white};
+
 void paintBackground(QWidget *widget, const QColor &colour)
 {
     // Buttons fill with the Button role, other widgets with Window.
     QPalette palette = widget->palette();
     palette.setColor(widget->backgroundRole(), colour);
+    palette.setColor(QPalette::WindowText, ink);
+    palette.setColor(QPalette::ButtonText, ink);
     widget->setPalette(palette);
     widget->setAutoFillBackground(true);
 }
@@ -358,6 +369,10 @@ void MainWindow::createContinentGroup()
         option->setObjectName(QStringLiteral("Option1_%1").arg(code));
         option->setGeometry(twips(120, 360 + 240 * code, 2175, 285));
         paintBackground(option, optionColour);
+        QPalette circle = option->palette();
+        circle.setColor(QPalette::Base, optionFace);
+        circle.setColor(QPalette::Text, ink);
+        option->setPalette(circle);
         Option1[code] = option;
     }
     // Each strip is 19 pixels tall but they stand 16 apart, so neighbours
