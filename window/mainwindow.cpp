@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "catalogue/catalogue.h"
+#include "placement.h"
 #include "texts.h"
 
 #include <QAccessibleWidget>
@@ -15,7 +16,6 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QRadioButton>
-#include <QScreen>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -317,8 +317,8 @@ MainWindow::MainWindow(QWidget *parent)
     setReportText(texts::statement);
     Text1[0]->setFocus();
 
-    const QRect screenArea = screen()->availableGeometry();
-    move(screenArea.center() - rect().center());
+    centreOnScreen(*this);
+    keepNormalState(*this);
 }
 
 void MainWindow::createReportArea()
