@@ -1,9 +1,11 @@
 #!/bin/sh
-# usage: deb-package.sh CPACK BUILD_DIR OUTPUT_DIR PLATFORM_PLUGIN
+# usage: deb-package.sh CPACK BUILD_DIR OUTPUT_DIR PLATFORM_PLUGIN...
 # Builds the Debian package afresh and checks that it carries the installed
 # tree and declares what the program needs beyond its shared libraries.
 set -e
-cpack=$1 build=$2 out=$3 plugin=$4
+cpack=$1 build=$2 out=$3
+shift 3
+plugins=$*
 rm -rf "$out"
 "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$out" >"$out.log" 2>&1 \
     || { cat "$out.log"; exit 1; }
@@ -20,8 +22,9 @@ needs() { printf '%s\n' "$depends" | grep -qx "$1" || fail "Depends lacks $1"; }
 
 needs fonts-liberation
 needs qt6-translations-l10n
-plugin_package=$(dpkg-query -S "$plugin" | sed 's/[:,].*//')
-needs "$plugin_package"
+for plugin in $plugins; do
+    needs "$(dpkg-query -S "$plugin" | sed 's/[:,].*//')"
+done
 
 contents=$(dpkg-deb --contents "$deb" | awk '{print $6}')
 for path in 'bin/continents-rivers' 'share/applications/.*\.desktop' 'share/metainfo/.*\.metainfo\.xml' \

@@ -4,14 +4,15 @@
 #include "continentbutton.h"
 #include "focusring.h"
 #include "look.h"
+#include "placement.h"
 #include "reportarea.h"
 #include "riverlist.h"
 #include "texts.h"
 #include "windowaccessible.h"
 
 #include <QGroupBox>
+#include <QImageReader>
 #include <QLabel>
-#include <QScreen>
 
 namespace {
 
@@ -28,7 +29,12 @@ MainWindow::MainWindow(QWidget *parent)
     WindowAccessible::installFor<MainWindow>();
 
     setWindowTitle(fromUtf8(texts::windowTitle));
-    setWindowIcon(QIcon(QStringLiteral(":/org.example.ContinentsRivers.png")));
+    // Read as PNG and nothing else: left to guess, Qt would load and start
+    // every image plugin installed (SVG, JPEG, GIF, ICO) to ask each whether
+    // it reads the file, though it decodes PNG itself.
+    QImageReader icon(QStringLiteral(":/org.example.ContinentsRivers.png"), "png");
+    icon.setAutoDetectImageFormat(false);
+    setWindowIcon(QPixmap::fromImage(icon.read()));
     setFixedSize(look::clientArea);
     look::colour(this, look::windowColour);
     setFont(look::windowFont());
@@ -45,8 +51,8 @@ MainWindow::MainWindow(QWidget *parent)
     setReportText(texts::statement);
     reportArea->setFocus();
 
-    const QRect screenArea = screen()->availableGeometry();
-    move(screenArea.center() - rect().center());
+    centreOnScreen(*this);
+    keepNormalState(*this);
 }
 
 void MainWindow::createReportArea()

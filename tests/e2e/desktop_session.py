@@ -1,5 +1,6 @@
 """A desktop of the test's own for the built program: an X server on a free
-display, a window manager and a private D-Bus session bus.
+display, a window manager (openbox unless another is named) and a private
+D-Bus session bus.
 
 Every process is started here and ended here by its own id, and every wait
 polls against a deadline. The bus has no service directories, so nothing is
@@ -69,10 +70,21 @@ def read_line(stream, what, deadline=DEADLINE):
     return line.decode().strip()
 
 
+# Window managers as a school's desktops run them, each without compositing
+# and without a session manager. Settings they would read over D-Bus
+# (xfconf, dconf) are not there, so each runs on its built-in defaults.
+WINDOW_MANAGERS = {
+    "openbox": ["openbox", "--sm-disable"],
+    "xfwm4": ["xfwm4", "--compositor=off", "--sm-client-disable"],
+    "metacity": ["metacity", "--sm-disable", "--no-composite"],
+}
+
+
 class Desktop:
     """Use as a context manager; ends what it started, last first."""
 
-    def __init__(self):
+    def __init__(self, window_manager="openbox"):
+        self.window_manager = window_manager
         self.scratch = tempfile.mkdtemp(prefix="rivers-e2e-")
         self.processes = []  # (name, Popen), in the order started
         self.env = dict(os.environ)
@@ -86,12 +98,17 @@ class Desktop:
     def __enter__(self):
         try:
             self._start_x()
-            self._start("openbox", ["openbox", "--sm-disable"])
+            # The bus first: a window manager that finds none may start one
+            # of its own that outlives the test.
+            self._start_bus()
+            # GSettings in memory: metacity would otherwise write dconf's
+            # files under the home folder.
+            self._start(self.window_manager, WINDOW_MANAGERS[self.window_manager],
+                        env=dict(self.env, GSETTINGS_BACKEND="memory"))
             # A window mapped before the window manager has taken the screen
-            # may never be managed: wait for openbox's own check window.
+            # may never be managed: wait for its own check window.
             poll("the window manager",
                  lambda: "window id" in self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"))
-            self._start_bus()
         except BaseException:
             self.__exit__(None, None, None)
             raise
@@ -167,10 +184,10 @@ class Desktop:
         return done.stdout.decode()
 
 
-def main(session):
+def main(session, window_manager="openbox"):
     """Runs session(desktop); on a failure says what failed and what each
     process of the desktop had printed, and exits with status 1."""
-    desktop = Desktop()
+    desktop = Desktop(window_manager)
     try:
         with desktop:
             try:

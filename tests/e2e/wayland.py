@@ -1,0 +1,165 @@
+"""The program on native Wayland: Qt's own Wayland platform, under weston.
+
+usage: wayland.py PROGRAM
+
+Weston runs headless (no screen, software rendering) on a socket of the
+test's own, in a runtime folder of its own, with its debug protocols on so
+that weston-screenshooter may read the screen. The program runs with
+QT_QPA_PLATFORM=wayland and WAYLAND_DEBUG=1, which logs every request it
+makes: from them, the window is an xdg toplevel with its title, its app id and
+a fixed size; from the screen, it is shown whole with a title bar drawn above
+it; from its other output, Qt had no complaint about its platform.
+"""
+
+import glob
+import os
+import re
+import subprocess
+import sys
+
+from desktop_session import DEADLINE, Failure, check, poll
+
+TITLE = "www.example.org - География - плавателни реки"
+APP_ID = "org.example.ContinentsRivers"
+SIZE = (461, 359)
+WINDOW_COLOUR = (192, 192, 255)
+TITLE_BAR = 20  # rows above the client area that a title bar covers at least
+SOCKET = "rivers-test"
+
+
+class Compositor:
+    """Weston and the clients started on it; ends each by its own id."""
+
+    def __init__(self, scratch):
+        self.scratch = scratch
+        self.runtime = os.path.join(scratch, "runtime")
+        os.mkdir(self.runtime, 0o700)
+        self.env = {name: value for name, value in os.environ.items()
+                    if name not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM",
+                                    "XDG_SESSION_TYPE", "DBUS_SESSION_BUS_ADDRESS")}
+        self.env["XDG_RUNTIME_DIR"] = self.runtime
+        self.processes = []
+
+    def start(self, name, command, env=None):
+        with open(os.path.join(self.scratch, name + ".log"), "wb") as log:
+            process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=log,
+                                       stderr=subprocess.STDOUT, env=env or self.env,
+                                       cwd=self.scratch)
+        self.processes.append(process)
+        return process
+
+    def log(self, name):
+        with open(os.path.join(self.scratch, name + ".log"), "rb") as log:
+            return log.read().decode(errors="replace")
+
+    def __enter__(self):
+        weston = self.start("weston", ["weston", "--backend=headless-backend.so", "--use-pixman",
+                                       "--width=1024", "--height=768", "--socket=" + SOCKET,
+                                       "--idle-time=0", "--debug"])
+        poll("weston's socket",
+             lambda: weston.poll() is not None or os.path.exists(os.path.join(self.runtime, SOCKET)))
+        check(weston.poll() is None, "weston stopped:\n" + self.log("weston"))
+        self.env["WAYLAND_DISPLAY"] = SOCKET
+        return self
+
+    def __exit__(self, *_):
+        for process in reversed(self.processes):
+            if process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(5)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+
+    def screen(self):
+        """The screen as rows of (r, g, b), through weston-screenshooter."""
+        shots = os.path.join(self.scratch, "shots")
+        os.makedirs(shots, exist_ok=True)
+        subprocess.run(["weston-screenshooter"], cwd=shots, env=self.env, check=True,
+                       timeout=DEADLINE, capture_output=True)
+        [shot] = glob.glob(os.path.join(shots, "*.png"))
+        ppm = subprocess.run(["convert", shot, "-depth", "8", "ppm:-"], check=True,
+                             timeout=DEADLINE, capture_output=True).stdout
+        os.replace(shot, os.path.join(self.scratch, "last-screen.png"))
+        header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", ppm)
+        width, height = int(header.group(1)), int(header.group(2))
+        data = ppm[header.end():]
+        return [[tuple(data[3 * (y * width + x):3 * (y * width + x) + 3]) for x in range(width)]
+                for y in range(height)]
+
+
+def client_area(screen):
+    """The bounding box (x, y, width, height) of the window's own colour,
+    which runs round the edges of its client area; None when absent."""
+    rows = [y for y, row in enumerate(screen) if WINDOW_COLOUR in row]
+    if not rows:
+        return None
+    columns = [x for x in range(len(screen[0])) if any(screen[y][x] == WINDOW_COLOUR for y in rows)]
+    return (columns[0], rows[0], columns[-1] - columns[0] + 1, rows[-1] - rows[0] + 1)
+
+
+def session(compositor, program):
+    # The desktop behind the window, once weston's shell has drawn it.
+    desktop = poll("weston's desktop",
+                   lambda: (lambda screen: screen if len(set(screen[-1])) > 2 else None)(
+                       compositor.screen()))
+    env = dict(compositor.env, QT_QPA_PLATFORM="wayland", WAYLAND_DEBUG="1")
+    running = compositor.start("program", [os.path.abspath(program)], env=env)
+
+    def requests():
+        check(running.poll() is None, "the program ended:\n" + compositor.log("program")[-3000:])
+        return compositor.log("program")
+
+    poll("the toplevel to be configured", lambda: re.search(r"xdg_toplevel@\d+\.configure\(", requests()))
+    client = poll("the window on screen", lambda: client_area(compositor.screen()))
+    log = requests()
+    made = [line for line in log.splitlines() if "xdg_toplevel@" in line and "->" in line]
+    for request in ["get_toplevel(new id xdg_toplevel@", 'set_title("%s")' % TITLE,
+                    'set_app_id("%s")' % APP_ID, "set_min_size(%d, %d)" % SIZE,
+                    "set_max_size(%d, %d)" % SIZE]:
+        check(request in log, "the program never asked %s; its toplevel requests:\n%s"
+              % (request, "\n".join(made)))
+    said = [line for line in log.splitlines() if not line.startswith("[")]
+    check(not said, "the program printed:\n" + "\n".join(said))
+
+    x, y, width, height = client
+    check((width, height) == SIZE, "the window shows %dx%d at %d,%d" % (width, height, x, y))
+    screen = compositor.screen()
+    check(x >= 0 and y >= TITLE_BAR and x + width <= len(screen[0]) and y + height <= len(screen),
+          "the window is not wholly on screen: %s" % (client,))
+    # A title bar: the rows just above the client area, across its width,
+    # are no longer the desktop behind, and carry the title's letters.
+    bar = [(bx, by) for by in range(y - TITLE_BAR, y) for bx in range(x, x + width)]
+    covered = sum(screen[by][bx] != desktop[by][bx] for bx, by in bar)
+    check(covered >= 0.95 * len(bar), "no title bar above the window: %d of %d pixels changed"
+          % (covered, len(bar)))
+    colours = {screen[by][bx] for bx, by in bar}
+    check(len(colours) >= 8, "the title bar shows no title: %d colours" % len(colours))
+
+
+def main():
+    import tempfile
+    import shutil
+    scratch = tempfile.mkdtemp(prefix="rivers-wayland-")
+    compositor = Compositor(scratch)
+    try:
+        with compositor:
+            try:
+                session(compositor, sys.argv[1])
+            except Failure:
+                print("--- weston printed:\n" + compositor.log("weston")[-3000:])
+                program = os.path.join(scratch, "program.log")
+                if os.path.exists(program):
+                    print("--- the program printed:\n" + compositor.log("program")[-3000:])
+                raise
+    except Failure as failure:
+        print("FAIL:", failure)
+        sys.exit(1)
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
+    print("PASS")
+
+
+if __name__ == "__main__":
+    main()
