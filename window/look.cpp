@@ -15,8 +15,7 @@ void colour(QWidget *widget, const QColor &background)
     // Buttons fill with the Button role, other widgets with Window. Labels,
     // the group's title and our focus rings draw in WindowText, buttons
     // their captions in ButtonText, and an option's circle is Base with a
-    // Text dot. The window sets no Base or Text: the report area and the
-    // river list keep the desktop's own pair.
+    // Text dot.
     QPalette palette = widget->palette();
     palette.setColor(widget->backgroundRole(), background);
     palette.setColor(QPalette::WindowText, ink);
@@ -27,6 +26,14 @@ void colour(QWidget *widget, const QColor &background)
     }
     widget->setPalette(palette);
     widget->setAutoFillBackground(true);
+}
+
+void colourWindow(QWidget *window)
+{
+    QPalette palette = window->palette();
+    palette.setColor(QPalette::Window, windowColour);
+    window->setPalette(palette);
+    window->setAutoFillBackground(true);
 }
 
 } // namespace look

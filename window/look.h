@@ -64,4 +64,9 @@ QFont windowFont();
 // match: its own texts, its focus ring, and, for a continent, its circle.
 void colour(QWidget *widget, const QColor &background);
 
+// Fills the window with its colour and nothing more: the window draws no
+// text of its own, and the report area and the river list inside it keep
+// the desktop's scheme whole, scroll bars included.
+void colourWindow(QWidget *window);
+
 } // namespace look

@@ -36,7 +36,7 @@ MainWindow::MainWindow(QWidget *parent)
     icon.setAutoDetectImageFormat(false);
     setWindowIcon(QPixmap::fromImage(icon.read()));
     setFixedSize(look::clientArea);
-    look::colour(this, look::windowColour);
+    look::colourWindow(this);
     setFont(look::windowFont());
 
     createReportArea();
