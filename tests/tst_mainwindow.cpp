@@ -7,6 +7,7 @@
 
 #include <QGroupBox>
 #include <QContextMenuEvent>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -39,6 +40,8 @@ class TestMainWindow : public QObject {
     Q_OBJECT
 
 private slots:
+    // First: any test before it could load a plugin into the process.
+    void startLoadsNoImagePlugin();
     void startState();
     void windowFrame();
     void controls_data();
@@ -56,6 +59,22 @@ private slots:
     void reportCannotBeEdited();
     void contextMenusSpeakBulgarian();
 };
+
+// The window shows only PNG pictures, which Qt decodes itself. A picture
+// read without naming its format (by us, or by the style for a frame) makes
+// Qt load and ask every image plugin installed first, at a cost the start
+// would pay each time.
+void TestMainWindow::startLoadsNoImagePlugin()
+{
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.grab(); // every control painted once
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    const QByteArray loaded = maps.readAll();
+    QVERIFY2(!loaded.contains("/imageformats/"), "an image plugin was loaded");
+}
 
 void TestMainWindow::startState()
 {

@@ -2,6 +2,7 @@
 
 #include "catalogue/catalogue.h"
 #include "continentbutton.h"
+#include "continentframe.h"
 #include "focusring.h"
 #include "look.h"
 #include "placement.h"
@@ -10,7 +11,6 @@
 #include "texts.h"
 #include "windowaccessible.h"
 
-#include <QGroupBox>
 #include <QImageReader>
 #include <QLabel>
 
@@ -78,7 +78,7 @@ void MainWindow::createLabels()
 
 void MainWindow::createContinentGroup()
 {
-    continentFrame = new QGroupBox(fromUtf8(texts::continentsFrame), this);
+    continentFrame = new ContinentFrame(fromUtf8(texts::continentsFrame), this);
     continentFrame->setObjectName(QStringLiteral("Frame1"));
     continentFrame->setGeometry(look::continentFrame);
     continentFrame->setFocusPolicy(Qt::NoFocus);

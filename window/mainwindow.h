@@ -16,7 +16,7 @@
 #include <array>
 
 class ContinentButton;
-class QGroupBox;
+class ContinentFrame;
 class QLabel;
 class QListWidget;
 class ReportArea;
@@ -50,7 +50,7 @@ private:
     ReportArea *reportArea = nullptr;
     QLabel *heading = nullptr;
     QLabel *riversLabel = nullptr;
-    QGroupBox *continentFrame = nullptr;
+    ContinentFrame *continentFrame = nullptr;
     std::array<ContinentButton *, 6> continentButtons{};
     RiverList *riverList = nullptr;
     // The continent codes, item for item beside the river names; never shown.
