@@ -327,6 +327,15 @@ def run(program):
             if announced:
                 wanted = announcement(continent, river if announced == "river" else None)
                 check(said == [wanted], "%s: announced %r, not %r" % (what, said, wanted))
+                # A screen reader cuts short what it says when the focus
+                # moves: the announcement must come after the last move.
+                events = session.events
+                last_focus = max((i for i, e in enumerate(events)
+                                  if e[0] == "object:state-changed:focused"), default=-1)
+                shown = next(i for i, e in enumerate(events)
+                             if e[0] == "object:state-changed:showing" and e[2] == "notification"
+                             and e[3] == 1)
+                check(shown > last_focus, "%s: the focus moved after the announcement" % what)
             else:
                 check(said == [], "%s: announced %r" % (what, said))
 
