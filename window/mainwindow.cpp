@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 
+#include "announcer.h"
 #include "catalogue/catalogue.h"
 #include "continentbutton.h"
 #include "continentframe.h"
@@ -140,18 +141,26 @@ void MainWindow::setTabOrder()
 
 void MainWindow::routeClicks()
 {
+    // A screen reader hears what each choice led to through the announcer;
+    // a Choice held round the controller's answer tells it which control
+    // was chosen.
+    auto *announcer = new Announcer(reportArea, riverList, continentFrame, this);
     // A river click is a change of the list's selection, by mouse or keyboard.
     // Tabbing into the list moves only its current item, so it chooses nothing.
     connect(riverList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this](const QItemSelection &selected) {
-                if (!selected.isEmpty())
+            [this, announcer](const QItemSelection &selected) {
+                if (!selected.isEmpty()) {
+                    const Announcer::Choice choice(*announcer, Announcer::Kind::River);
                     controller.riverClick(0);
+                }
             });
     // clicked fires for mouse, Space and arrow-key choices, and for a click on
     // the option that is already selected; never for setChecked().
     for (int code = 0; code < int(continentButtons.size()); ++code)
-        connect(continentButtons[code], &QAbstractButton::clicked, this,
-                [this, code] { controller.continentClick(code); });
+        connect(continentButtons[code], &QAbstractButton::clicked, this, [this, announcer, code] {
+            const Announcer::Choice choice(*announcer, Announcer::Kind::Continent);
+            controller.continentClick(code);
+        });
 }
 
 void MainWindow::nameForAssistiveTechnology()

@@ -33,6 +33,7 @@ STATEMENT_START = "Да се състави проект, представящ �
 RIVER_COUNTS = {"Азия": 22, "Европа": 20, "Южна Америка": 14}
 
 
+
 class Failure(Exception):
     pass
 
@@ -147,7 +148,8 @@ class Session:
         import pyatspi
         pyatspi.Registry.registerEventListener(
             self.heard, "object:text-changed", "object:state-changed:focused",
-            "object:state-changed:checked", "object:state-changed:selected")
+            "object:state-changed:checked", "object:state-changed:selected",
+            "object:state-changed:showing")
         environment = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
         self.program = self.start([program], env=environment)
 
@@ -263,9 +265,15 @@ def run(program):
             rows = table.getSelectedRows()
             return river_names[rows[0]] if len(rows) == 1 else None
 
-        def announcements():
+        def report_changes():
             return [e for e in session.events
                     if e[0].startswith("object:text-changed") and e[1] == "Справка"]
+
+        def announcements():
+            """What a screen reader is given to say: a notification object
+            showing up, and its name."""
+            return [e[1] for e in session.events if e[0] == "object:state-changed:showing"
+                    and e[2] == "notification" and e[3] == 1]
 
         def report_lines():
             return text_of(report).split("\n")
@@ -280,7 +288,14 @@ def run(program):
             return (len(shown) == RIVER_COUNTS[continent] and len(positions) == len(shown)
                     and positions == sorted(positions))
 
-        def act(keys, what, focus, continent, river, writes):
+        def announcement(continent, river=None):
+            """What a choice is announced with: the river, when one was
+            chosen, the continent, and the rivers the report lists."""
+            rivers_shown = ", ".join(line.strip() for line in report_lines()[2:-1])
+            said = "%s. Реки: %s." % (continent, rivers_shown)
+            return river + ", " + said if river else said
+
+        def act(keys, what, focus, continent, river, writes, announced=None):
             session.events.clear()
             key(*keys)
             wait_for(what + ": the focus on %r" % focus.name, focus_is(focus))
@@ -289,6 +304,9 @@ def run(program):
                          lambda: checked() == [continent] and shows_report_for(continent))
             if river:
                 wait_for(what + ": %r selected" % river, lambda: selected_river() == river)
+            if announced:
+                # The announcement follows the choice, once Qt is done with the key.
+                wait_for(what + ": the announcement", announcements)
             pump()
             if os.environ.get("SCREENREADER_VERBOSE"):
                 print(what, session.events)
@@ -300,11 +318,26 @@ def run(program):
             for name, role in gains[-1:] + [g for g in gains if g[1] == "list item"]:
                 check(name == focus.name or (focus == rivers and role == "list item"),
                       "%s: told that %r (%s) has the focus" % (what, name, role))
-            heard = announcements()
-            inserts = [e for e in heard if e[0].startswith("object:text-changed:insert")]
+            changes = report_changes()
+            inserts = [e for e in changes if e[0].startswith("object:text-changed:insert")]
             check(len(inserts) == writes,
-                  "%s: the report was announced %d times, not %d: %r"
-                  % (what, len(inserts), writes, heard))
+                  "%s: the report was written %d times, not %d: %r"
+                  % (what, len(inserts), writes, changes))
+            said = announcements()
+            if announced:
+                wanted = announcement(continent, river if announced == "river" else None)
+                check(said == [wanted], "%s: announced %r, not %r" % (what, said, wanted))
+                # A screen reader cuts short what it says when the focus
+                # moves: the announcement must come after the last move.
+                events = session.events
+                last_focus = max((i for i, e in enumerate(events)
+                                  if e[0] == "object:state-changed:focused"), default=-1)
+                shown = next(i for i, e in enumerate(events)
+                             if e[0] == "object:state-changed:showing" and e[2] == "notification"
+                             and e[3] == 1)
+                check(shown > last_focus, "%s: the focus moved after the announcement" % what)
+            else:
+                check(said == [], "%s: announced %r" % (what, said))
 
         # The pupil arrives: the focus is in the report area, nothing chosen.
         # The window manager gives a new window the focus; ask it again
@@ -326,12 +359,14 @@ def run(program):
 
         act(["Tab"], "Tab", buttons["Австралия"], None, None, 0)
         check(checked() == [], "Tab chose a continent")
-        act(["Down"], "Down", buttons["Азия"], "Азия", "Яндзъ", 1)
+        act(["Down"], "Down", buttons["Азия"], "Азия", "Яндзъ", 1, "continent")
         act(["Tab", "Tab", "Tab"], "Tab into the list", rivers, "Азия", "Яндзъ", 0)
-        act(["Home"], "Home in the list", rivers, "Южна Америка", "Амазонка", 1)
-        act(["Down"], "Down in the list", rivers, "Азия", "Амударя", 1)
+        check(rivers.description.startswith("Избрана река: Яндзъ. Изберете река"),
+              "the list entered is described as %r" % rivers.description)
+        act(["Home"], "Home in the list", rivers, "Южна Америка", "Амазонка", 1, "river")
+        act(["Down"], "Down in the list", rivers, "Азия", "Амударя", 1, "river")
         act(["shift+Tab"], "Shift+Tab", buttons["Европа"], "Азия", "Амударя", 0)
-        act(["space"], "Space", buttons["Европа"], "Европа", "Шелда", 1)
+        act(["space"], "Space", buttons["Европа"], "Европа", "Шелда", 1, "continent")
         check(shows_report_for("Европа") and "Елба " in report_lines(), "the Elbe lost its blank")
         print("screen reader session: all checks passed")
         return 0
