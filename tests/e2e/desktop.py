@@ -3,7 +3,8 @@
 usage: desktop.py PROGRAM
 
 The program runs on an X server with openbox and is worked through real X
-input (xdotool, through the XTEST extension), as a pupil works it. What it
+input (xdotool, through the XTEST extension), as a pupil works it; where it
+clicks, it finds the control over AT-SPI, as a screen reader does. What it
 shows in its report area is read back the way a pupil could take it away:
 select it all, copy it, and read the X clipboard (xclip).
 """
@@ -31,10 +32,10 @@ RIVERS = {
                      "Парагвай", "Парана", "Пурус", "Рио Негро", "Тапажос", "Токантинс", "Уругвай"],
 }
 
-# Points in the window, from its fixed layout (pixels at 96 dpi).
-EUROPE = (136, 113)      # the option button "Европа"
-FIRST_RIVER = (272, 72)  # the top row of the river list, before it scrolls
-REPORT = (200, 260)      # inside the report area
+# Controls the pupil clicks, by their AT-SPI role and name.
+EUROPE = ("radio button", "Европа")
+FIRST_RIVER = ("list item", "Амазонка")  # the top row, while the list shows its top
+REPORT = ("text", "Справка")
 
 
 def report_for(continent):
@@ -50,9 +51,11 @@ class Pupil:
     def keys(self, *names):
         self.desktop.run("xdotool", "key", "--delay", "30", *names)
 
-    def click(self, point):
-        self.desktop.run("xdotool", "mousemove", "--window", self.window, str(point[0]),
-                         str(point[1]), "click", "1")
+    def click(self, control):
+        """A click in the middle of a control, found where it stands on the
+        screen as a screen reader finds it."""
+        x, y = self.desktop.centre_of(*control)
+        self.desktop.run("xdotool", "mousemove", str(x), str(y), "click", "1")
 
     def clipboard(self):
         return self.desktop.run("xclip", "-o", "-selection", "clipboard", "-t", "UTF8_STRING",
@@ -75,6 +78,7 @@ def expect(what, shown, wanted):
 
 
 def session(desktop):
+    desktop.start_accessibility()
     program = desktop.start("program", [sys.argv[1]])
 
     found = poll("the program's window",

@@ -34,6 +34,37 @@ BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Config
 """
 
 
+# Run in a process of its own, on the desktop's buses: pyatspi connects to
+# the accessibility bus as it is imported. Prints "x y", or fails.
+FIND_CENTRE = """
+import sys
+import pyatspi
+
+program, role, name = sys.argv[1:]
+
+def find(node):
+    if node is None:
+        return None
+    if node.getRoleName() == role and node.name == name:
+        return node
+    for index in range(node.childCount):
+        found = find(node.getChildAtIndex(index))
+        if found is not None:
+            return found
+    return None
+
+for application in pyatspi.Registry.getDesktop(0):
+    if application is not None and application.name == program:
+        control = find(application)
+        if control is not None:
+            box = control.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            if box.width > 0 and box.height > 0:
+                print(box.x + box.width // 2, box.y + box.height // 2)
+                sys.exit(0)
+sys.exit(1)
+"""
+
+
 class Failure(Exception):
     pass
 
@@ -150,6 +181,36 @@ class Desktop:
     def start(self, name, command, **options):
         """Starts a process of the test's own on this desktop."""
         return self._start(name, command, **options)
+
+    def start_accessibility(self, enabled=True):
+        """Starts the accessibility bus and its registry, as a desktop does
+        for a screen reader. With enabled, the bus also tells programs that
+        assistive technology is listening, as a screen reader would on
+        starting; without, that is left to the screen reader the test runs.
+        The bus keeps that setting in GSettings, here in its own memory
+        rather than in a dconf database of the machine's."""
+        self._start("a11y-bus", ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
+                    env=dict(self.env, GSETTINGS_BACKEND="memory"))
+        poll("the accessibility bus", lambda: "true" in (self.run(
+            "dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+            "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus",
+            check=False) or ""))
+        self._start("registry", ["/usr/libexec/at-spi2-registryd"])
+        if enabled:
+            self.run("dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
+                     "/org/a11y/bus", "org.freedesktop.DBus.Properties.Set",
+                     "string:org.a11y.Status", "string:IsEnabled", "variant:boolean:true")
+
+    def centre_of(self, role, name, program="continents-rivers"):
+        """The screen point at the middle of the program's control with this
+        AT-SPI role and name, found the way a screen reader finds it, so that
+        a click lands on the control wherever it is drawn. Needs
+        start_accessibility() before the program starts."""
+        found = poll("the %s %r over AT-SPI" % (role, name),
+                     lambda: self.run("/usr/bin/python3", "-c", FIND_CENTRE, program, role, name,
+                                      check=False))
+        x, y = found.split()
+        return int(x), int(y)
 
     def end(self, process, deadline=5.0):
         """Ends one process by its id: politely, then firmly."""

@@ -65,7 +65,11 @@ def session(desktop):
                                       "плавателни реки", check=False)).split()[0]
     poll("the window to have the focus",
          lambda: desktop.run("xdotool", "getactivewindow", check=False) == window + "\n")
-    for point in ((136, 113), (272, 72), (200, 260)):  # Европа, the top river, the report
+    # Points from the window's fixed layout: Европа, the top river, the
+    # report. Not found over AT-SPI as the other sessions find them, because
+    # an accessibility bus would be one more peer the program talks to, and
+    # this session is about the program reaching nothing it need not.
+    for point in ((136, 113), (272, 72), (200, 260)):
         desktop.run("xdotool", "mousemove", "--window", window, str(point[0]), str(point[1]),
                     "click", "1")
     desktop.run("xdotool", "key", "--delay", "30", "ctrl+a", "ctrl+c", "Tab", "Down", "alt+F4")

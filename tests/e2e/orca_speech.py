@@ -38,10 +38,6 @@ RIVERS = {
                      "Парагвай", "Парана", "Пурус", "Рио Негро", "Тапажос", "Токантинс", "Уругвай"],
 }
 
-# Points in the window, from its fixed layout (pixels at 96 dpi).
-ASIA = (136, 81)         # the option button "Азия"
-FIRST_RIVER = (272, 72)  # the top row of the river list, before it scrolls
-
 # Orca has said all it will about an action once its log has been still for
 # this long: it logs every event it takes, so a still log is an idle Orca.
 QUIET = 0.6
@@ -143,17 +139,9 @@ def start_orca(desktop, log):
 
 
 def session(desktop):
-    # The bus screen reader and program meet on, and its registry.
-    # The bus launcher keeps in GSettings whether accessibility is on, which
-    # Orca turns on and the program then reads from it; the settings live in
-    # its memory, not in a dconf database of the machine's.
-    desktop.start("a11y-bus", ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
-                  env=dict(desktop.env, GSETTINGS_BACKEND="memory"))
-    poll("the accessibility bus", lambda: "true" in (desktop.run(
-        "dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
-        "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus",
-        check=False) or ""))
-    desktop.start("registry", ["/usr/libexec/at-spi2-registryd"])
+    # The bus screen reader and program meet on, and its registry; Orca
+    # itself tells programs that it listens.
+    desktop.start_accessibility(enabled=False)
 
     log = DebugLog()
     try:
@@ -212,8 +200,9 @@ def run_pupil(desktop, log):
     def keys(*names):
         return ["key", "--delay", "50", *names]
 
-    def click(point):
-        return ["mousemove", "--window", window, str(point[0]), str(point[1]), "click", "1"]
+    def click(role, name):
+        x, y = desktop.centre_of(role, name)
+        return ["mousemove", str(x), str(y), "click", "1"]
 
     # Keyboard. Tab only moves the focus; an arrow on a continent chooses.
     act("Tab", keys("Tab"), also=["Австралия."])
@@ -225,12 +214,13 @@ def run_pupil(desktop, log):
     act("Home in the list", keys("Home"), river_choice("Амазонка", "Южна Америка"))
     act("Down in the list", keys("Down"), river_choice("Амударя", "Азия"))
     # The mouse on a river, while the list shows its top rows.
-    act("click on Амазонка", click(FIRST_RIVER), river_choice("Амазонка", "Южна Америка"))
+    act("click on Амазонка", click("list item", "Амазонка"),
+        river_choice("Амазонка", "Южна Америка"))
     act("Shift+Tab", keys("shift+Tab"), also=["Европа."])
     act("Tab back into the list", keys("Tab"), also=["Избрана река: Амазонка."])
     act("End in the list", keys("End"), river_choice("Яндзъ", "Азия"))
     # The mouse on a continent; Space there again says it again.
-    act("click on Азия", click(ASIA), continent_choice("Азия"))
+    act("click on Азия", click("radio button", "Азия"), continent_choice("Азия"))
     act("Space on Азия", keys("space"), continent_choice("Азия"))
     act("Down to Африка", keys("Down"), continent_choice("Африка"))
 
