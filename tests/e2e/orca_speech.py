@@ -22,21 +22,7 @@ import time
 import tty
 
 from desktop_session import DEADLINE, Failure, check, main, poll
-
-TITLE = "www.example.org - География - плавателни реки"
-
-RIVERS = {
-    "Африка": ["Замбези", "Кагера", "Конго", "Лимпопо", "Луалаба", "Нигер", "Нил", "Руфиджи",
-               "Сенегал", "Убанги"],
-    "Азия": ["Амударя", "Амур", "Брахмапутра", "Ганг", "Годавари", "Джелам", "Енисей", "Ефрат",
-             "Инд", "Иртиш", "Лена", "Маханади", "Об", "Сунгача", "Сутледж", "Тобол", "Урал",
-             "Усури", "Хуанхъ", "Ялудзян", "Ямуна", "Яндзъ"],
-    "Европа": ["Березина", "Волга", "Гарона", "Днепър", "Дон", "Дунав", "Елба", "Западна Двина",
-               "Искър", "Лоара", "Марица", "Одер", "Ока", "Печора", "Рейн", "Рона", "Сена",
-               "Тахо", "Урал", "Шелда"],
-    "Южна Америка": ["Амазонка", "Жапура", "Журуа", "Игуасу", "Мадейра", "Мараньон", "Ориноко",
-                     "Парагвай", "Парана", "Пурус", "Рио Негро", "Тапажос", "Токантинс", "Уругвай"],
-}
+from lesson import RIVERS, TITLE
 
 # Orca has said all it will about an action once its log has been still for
 # this long: it logs every event it takes, so a still log is an idle Orca.
@@ -47,7 +33,8 @@ SPEECH = re.compile(r"SPEECH OUTPUT: '(.*)'(?: voice=\w+)?\s*(?:\{.*\}|None)?$")
 
 
 def continent_choice(continent):
-    return "%s. Реки: %s." % (continent, ", ".join(RIVERS[continent]))
+    # Spoken without the blank some names end in.
+    return "%s. Реки: %s." % (continent, ", ".join(name.strip() for name in RIVERS[continent]))
 
 
 def river_choice(river, continent):

@@ -18,8 +18,8 @@ import subprocess
 import sys
 
 from desktop_session import DEADLINE, Failure, check, poll
+from lesson import TITLE
 
-TITLE = "www.example.org - География - плавателни реки"
 APP_ID = "org.example.ContinentsRivers"
 SIZE = (461, 359)
 WINDOW_COLOUR = (192, 192, 255)
