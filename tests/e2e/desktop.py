@@ -70,12 +70,7 @@ def session(desktop):
     desktop.start_accessibility()
     program = desktop.start("program", [sys.argv[1]])
 
-    found = poll("the program's window",
-                 lambda: desktop.run("xdotool", "search", "--onlyvisible", "--name",
-                                     "плавателни реки", check=False))
-    window = found.split()[0]
-    poll("the window to have the focus",
-         lambda: desktop.run("xdotool", "getactivewindow", check=False) == window + "\n")
+    window = desktop.program_window()
     check(desktop.run("xdotool", "getwindowname", window).strip() == TITLE, "the title")
     geometry = desktop.run("xdotool", "getwindowgeometry", window)
     check("Geometry: " + SIZE in geometry, "the window's size: " + geometry)

@@ -182,6 +182,17 @@ class Desktop:
         """Starts a process of the test's own on this desktop."""
         return self._start(name, command, **options)
 
+    def program_window(self, focused=True):
+        """The program's window once it shows (its X id), and, with focused,
+        once it also has the keyboard focus."""
+        window = poll("the program's window",
+                      lambda: self.run("xdotool", "search", "--onlyvisible", "--name",
+                                       "плавателни реки", check=False)).split()[0]
+        if focused:
+            poll("the window to have the focus",
+                 lambda: self.run("xdotool", "getactivewindow", check=False) == window + "\n")
+        return window
+
     def start_accessibility(self, enabled=True):
         """Starts the accessibility bus and its registry, as a desktop does
         for a screen reader. With enabled, the bus also tells programs that

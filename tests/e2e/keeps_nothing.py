@@ -40,11 +40,7 @@ def warm_caches(desktop, env):
     the traced run comes second, in the same scratch cache folder, and must
     then write nothing at all."""
     program = desktop.start("warm-up", [sys.argv[1]], env=env)
-    window = poll("the program's first window",
-                  lambda: desktop.run("xdotool", "search", "--onlyvisible", "--name",
-                                      "плавателни реки", check=False)).split()[0]
-    poll("the first window to have the focus",
-         lambda: desktop.run("xdotool", "getactivewindow", check=False) == window + "\n")
+    desktop.program_window()
     desktop.run("xdotool", "key", "alt+F4")
     poll("the first run to end", lambda: program.poll() is not None)
 
@@ -60,11 +56,7 @@ def session(desktop):
     program = desktop.start("program", ["strace", "-f", "-qq", "-s", "256", "-o", trace,
                                         "-e", "trace=%file,%network", sys.argv[1]], env=env)
 
-    window = poll("the program's window",
-                  lambda: desktop.run("xdotool", "search", "--onlyvisible", "--name",
-                                      "плавателни реки", check=False)).split()[0]
-    poll("the window to have the focus",
-         lambda: desktop.run("xdotool", "getactivewindow", check=False) == window + "\n")
+    window = desktop.program_window()
     # Points from the window's fixed layout: Европа, the top river, the
     # report. Not found over AT-SPI as the other sessions find them, because
     # an accessibility bus would be one more peer the program talks to, and

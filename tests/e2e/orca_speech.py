@@ -149,12 +149,7 @@ def session(desktop):
 def run_pupil(desktop, log):
     verbose = os.environ.get("ORCA_SPEECH_VERBOSE")
     program = desktop.start("program", [sys.argv[1]])
-    found = poll("the program's window",
-                 lambda: desktop.run("xdotool", "search", "--onlyvisible", "--name",
-                                     "плавателни реки", check=False))
-    window = found.split()[0]
-    poll("the window to have the focus",
-         lambda: desktop.run("xdotool", "getactivewindow", check=False) == window + "\n")
+    desktop.program_window()
     poll("Orca to read the window", lambda: any(TITLE in s for s in log.said()))
     log.settle()
 

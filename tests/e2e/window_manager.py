@@ -61,10 +61,7 @@ def settled(desktop, window):
 
 def session(desktop):
     program = desktop.start("program", [sys.argv[2]])
-    found = poll("the program's window",
-                 lambda: desktop.run("xdotool", "search", "--onlyvisible", "--name",
-                                     "плавателни реки", check=False))
-    window = found.split()[0]
+    window = desktop.program_window(focused=False)
     first = geometry(desktop, window)
     poll("the window manager's frame",
          lambda: "=" in desktop.run("xprop", "-id", window, "_NET_FRAME_EXTENTS"))
