@@ -40,9 +40,8 @@ def warm_caches(desktop, env):
     the traced run comes second, in the same scratch cache folder, and must
     then write nothing at all."""
     program = desktop.start("warm-up", [sys.argv[1]], env=env)
-    desktop.program_window()
-    desktop.run("xdotool", "key", "alt+F4")
-    poll("the first run to end", lambda: program.poll() is not None)
+    desktop.program_window(focused=False)
+    desktop.end(program)
 
 
 def session(desktop):
