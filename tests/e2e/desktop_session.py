@@ -111,117 +111,39 @@ WINDOW_MANAGERS = {
 }
 
 
-class Desktop:
-    """Use as a context manager; ends what it started, last first."""
+class Processes:
+    """Processes of a test's own, in a scratch folder of its own: each logs to
+    NAME.log there and is ended by its own id, last first. The environment
+    keeps nothing of the session the test was started from that would lead a
+    client to another display, compositor or bus. Use as a context manager."""
 
-    def __init__(self, window_manager="openbox"):
-        self.window_manager = window_manager
-        self.scratch = tempfile.mkdtemp(prefix="rivers-e2e-")
+    def __init__(self, prefix):
+        self.scratch = tempfile.mkdtemp(prefix=prefix)
         self.processes = []  # (name, Popen), in the order started
         self.env = dict(os.environ)
-        for name in ("DBUS_SESSION_BUS_ADDRESS", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM",
+        for name in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM",
                      "XAUTHORITY", "SESSION_MANAGER", "XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP"):
             self.env.pop(name, None)
-        runtime = os.path.join(self.scratch, "runtime")
-        os.mkdir(runtime, 0o700)
-        self.env["XDG_RUNTIME_DIR"] = runtime
-
-    def __enter__(self):
-        try:
-            self._start_x()
-            # The bus first: a window manager that finds none may start one
-            # of its own that outlives the test.
-            self._start_bus()
-            # GSettings in memory: metacity would otherwise write dconf's
-            # files under the home folder.
-            self._start(self.window_manager, WINDOW_MANAGERS[self.window_manager],
-                        env=dict(self.env, GSETTINGS_BACKEND="memory"))
-            # A window mapped before the window manager has taken the screen
-            # may never be managed: wait for its own check window.
-            poll("the window manager",
-                 lambda: "window id" in self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"))
-        except BaseException:
-            self.__exit__(None, None, None)
-            raise
-        return self
+        self.runtime = os.path.join(self.scratch, "runtime")
+        os.mkdir(self.runtime, 0o700)
+        self.env["XDG_RUNTIME_DIR"] = self.runtime
 
     def __exit__(self, *_):
         for name, process in reversed(self.processes):
             self.end(process)
         shutil.rmtree(self.scratch, ignore_errors=True)
 
-    def _start(self, name, command, **options):
-        options.setdefault("stdout", subprocess.DEVNULL)
+    def start(self, name, command, output_too=False, **options):
+        """Starts a process; what it writes to its error stream, and with
+        output_too to its output as well, goes to NAME.log."""
         options.setdefault("env", self.env)
         with open(os.path.join(self.scratch, name + ".log"), "wb") as log:
+            if output_too:
+                options["stdout"] = log
+            options.setdefault("stdout", subprocess.DEVNULL)
             process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stderr=log, **options)
         self.processes.append((name, process))
         return process
-
-    def _start_x(self):
-        # Xvfb picks a free display itself and names it once it takes
-        # connections, so test runs side by side never meet.
-        read_end, write_end = os.pipe()
-        xvfb = self._start("Xvfb", ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                                    "1024x768x24", "-nolisten", "tcp"], pass_fds=(write_end,))
-        os.close(write_end)
-        with os.fdopen(read_end, "rb") as pipe:
-            display = read_line(pipe, "the X server")
-        check(xvfb.poll() is None, "the X server stopped")
-        self.env["DISPLAY"] = ":" + display
-
-    def _start_bus(self):
-        config = os.path.join(self.scratch, "bus.conf")
-        with open(config, "w") as out:
-            out.write(BUS_CONFIG.format(dir=self.scratch))
-        bus = self._start("dbus-daemon", ["dbus-daemon", "--config-file", config, "--nofork",
-                                          "--print-address=1"], stdout=subprocess.PIPE)
-        self.env["DBUS_SESSION_BUS_ADDRESS"] = read_line(bus.stdout, "the session bus")
-
-    def start(self, name, command, **options):
-        """Starts a process of the test's own on this desktop."""
-        return self._start(name, command, **options)
-
-    def program_window(self, focused=True):
-        """The program's window once it shows (its X id), and, with focused,
-        once it also has the keyboard focus."""
-        window = poll("the program's window",
-                      lambda: self.run("xdotool", "search", "--onlyvisible", "--name",
-                                       "плавателни реки", check=False)).split()[0]
-        if focused:
-            poll("the window to have the focus",
-                 lambda: self.run("xdotool", "getactivewindow", check=False) == window + "\n")
-        return window
-
-    def start_accessibility(self, enabled=True):
-        """Starts the accessibility bus and its registry, as a desktop does
-        for a screen reader. With enabled, the bus also tells programs that
-        assistive technology is listening, as a screen reader would on
-        starting; without, that is left to the screen reader the test runs.
-        The bus keeps that setting in GSettings, here in its own memory
-        rather than in a dconf database of the machine's."""
-        self._start("a11y-bus", ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
-                    env=dict(self.env, GSETTINGS_BACKEND="memory"))
-        poll("the accessibility bus", lambda: "true" in (self.run(
-            "dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
-            "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus",
-            check=False) or ""))
-        self._start("registry", ["/usr/libexec/at-spi2-registryd"])
-        if enabled:
-            self.run("dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
-                     "/org/a11y/bus", "org.freedesktop.DBus.Properties.Set",
-                     "string:org.a11y.Status", "string:IsEnabled", "variant:boolean:true")
-
-    def centre_of(self, role, name, program="continents-rivers"):
-        """The screen point at the middle of the program's control with this
-        AT-SPI role and name, found the way a screen reader finds it, so that
-        a click lands on the control wherever it is drawn. Needs
-        start_accessibility() before the program starts."""
-        found = poll("the %s %r over AT-SPI" % (role, name),
-                     lambda: self.run("/usr/bin/python3", "-c", FIND_CENTRE, program, role, name,
-                                      check=False))
-        x, y = found.split()
-        return int(x), int(y)
 
     def end(self, process, deadline=5.0):
         """Ends one process by its id: politely, then firmly."""
@@ -241,7 +163,7 @@ class Desktop:
             return log.read().decode(errors="replace")
 
     def run(self, *command, deadline=DEADLINE, check=True):
-        """A short X client (xdotool, xclip, import): its output; a failure
+        """A short client (xdotool, xclip, import): its output; a failure
         if it fails, unless check is off, when it gives None."""
         try:
             done = subprocess.run(command, env=self.env, stdin=subprocess.DEVNULL,
@@ -254,6 +176,95 @@ class Desktop:
             raise Failure("%s failed (%d): %s" % (" ".join(command), done.returncode,
                                                   done.stderr.decode(errors="replace").strip()))
         return done.stdout.decode()
+
+
+class Desktop(Processes):
+    """An X server, a private session bus and a window manager."""
+
+    def __init__(self, window_manager="openbox"):
+        super().__init__("rivers-e2e-")
+        self.window_manager = window_manager
+
+    def __enter__(self):
+        try:
+            self._start_x()
+            # The bus first: a window manager that finds none may start one
+            # of its own that outlives the test.
+            self._start_bus()
+            # GSettings in memory: metacity would otherwise write dconf's
+            # files under the home folder.
+            self.start(self.window_manager, WINDOW_MANAGERS[self.window_manager],
+                       env=dict(self.env, GSETTINGS_BACKEND="memory"))
+            # A window mapped before the window manager has taken the screen
+            # may never be managed: wait for its own check window.
+            poll("the window manager",
+                 lambda: "window id" in self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"))
+        except BaseException:
+            self.__exit__(None, None, None)
+            raise
+        return self
+
+    def _start_x(self):
+        # Xvfb picks a free display itself and names it once it takes
+        # connections, so test runs side by side never meet.
+        read_end, write_end = os.pipe()
+        xvfb = self.start("Xvfb", ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                                   "1024x768x24", "-nolisten", "tcp"], pass_fds=(write_end,))
+        os.close(write_end)
+        with os.fdopen(read_end, "rb") as pipe:
+            display = read_line(pipe, "the X server")
+        check(xvfb.poll() is None, "the X server stopped")
+        self.env["DISPLAY"] = ":" + display
+
+    def _start_bus(self):
+        config = os.path.join(self.scratch, "bus.conf")
+        with open(config, "w") as out:
+            out.write(BUS_CONFIG.format(dir=self.scratch))
+        bus = self.start("dbus-daemon", ["dbus-daemon", "--config-file", config, "--nofork",
+                                         "--print-address=1"], stdout=subprocess.PIPE)
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = read_line(bus.stdout, "the session bus")
+
+    def program_window(self, focused=True):
+        """The program's window once it shows (its X id), and, with focused,
+        once it also has the keyboard focus."""
+        window = poll("the program's window",
+                      lambda: self.run("xdotool", "search", "--onlyvisible", "--name",
+                                       "плавателни реки", check=False)).split()[0]
+        if focused:
+            poll("the window to have the focus",
+                 lambda: self.run("xdotool", "getactivewindow", check=False) == window + "\n")
+        return window
+
+    def start_accessibility(self, enabled=True):
+        """Starts the accessibility bus and its registry, as a desktop does
+        for a screen reader. With enabled, the bus also tells programs that
+        assistive technology is listening, as a screen reader would on
+        starting; without, that is left to the screen reader the test runs.
+        The bus keeps that setting in GSettings, here in its own memory
+        rather than in a dconf database of the machine's."""
+        self.start("a11y-bus", ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
+                   env=dict(self.env, GSETTINGS_BACKEND="memory"))
+        poll("the accessibility bus", lambda: "true" in (self.run(
+            "dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+            "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus",
+            check=False) or ""))
+        self.start("registry", ["/usr/libexec/at-spi2-registryd"])
+        if enabled:
+            self.run("dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
+                     "/org/a11y/bus", "org.freedesktop.DBus.Properties.Set",
+                     "string:org.a11y.Status", "string:IsEnabled", "variant:boolean:true")
+
+    def centre_of(self, role, name, program="continents-rivers"):
+        """The screen point at the middle of the program's control with this
+        AT-SPI role and name, found the way a screen reader finds it, so that
+        a click lands on the control wherever it is drawn. Needs
+        start_accessibility() before the program starts."""
+        found = poll("the %s %r over AT-SPI" % (role, name),
+                     lambda: self.run("/usr/bin/python3", "-c", FIND_CENTRE, program, role, name,
+                                      check=False))
+        x, y = found.split()
+        return int(x), int(y)
+
 
 
 def main(session, window_manager="openbox"):

@@ -17,7 +17,7 @@ import re
 import subprocess
 import sys
 
-from desktop_session import DEADLINE, Failure, check, poll
+from desktop_session import DEADLINE, Failure, Processes, check, poll
 from lesson import TITLE
 
 APP_ID = "org.example.ContinentsRivers"
@@ -27,50 +27,29 @@ TITLE_BAR = 20  # rows above the client area that a title bar covers at least
 SOCKET = "rivers-test"
 
 
-class Compositor:
-    """Weston and the clients started on it; ends each by its own id."""
+class Compositor(Processes):
+    """Weston, and the clients started on it."""
 
-    def __init__(self, scratch):
-        self.scratch = scratch
-        self.runtime = os.path.join(scratch, "runtime")
-        os.mkdir(self.runtime, 0o700)
-        self.env = {name: value for name, value in os.environ.items()
-                    if name not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM",
-                                    "XDG_SESSION_TYPE", "DBUS_SESSION_BUS_ADDRESS")}
-        self.env["XDG_RUNTIME_DIR"] = self.runtime
-        self.processes = []
+    def __init__(self):
+        super().__init__("rivers-wayland-")
 
-    def start(self, name, command, env=None):
-        with open(os.path.join(self.scratch, name + ".log"), "wb") as log:
-            process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=log,
-                                       stderr=subprocess.STDOUT, env=env or self.env,
-                                       cwd=self.scratch)
-        self.processes.append(process)
-        return process
-
-    def log(self, name):
-        with open(os.path.join(self.scratch, name + ".log"), "rb") as log:
-            return log.read().decode(errors="replace")
+    def start(self, name, command, **options):
+        # Both streams to the log: the program's output too must be empty.
+        return super().start(name, command, output_too=True, cwd=self.scratch, **options)
 
     def __enter__(self):
-        weston = self.start("weston", ["weston", "--backend=headless-backend.so", "--use-pixman",
-                                       "--width=1024", "--height=768", "--socket=" + SOCKET,
-                                       "--idle-time=0", "--debug"])
-        poll("weston's socket",
-             lambda: weston.poll() is not None or os.path.exists(os.path.join(self.runtime, SOCKET)))
-        check(weston.poll() is None, "weston stopped:\n" + self.log("weston"))
+        try:
+            weston = self.start("weston", ["weston", "--backend=headless-backend.so",
+                                           "--use-pixman", "--width=1024", "--height=768",
+                                           "--socket=" + SOCKET, "--idle-time=0", "--debug"])
+            poll("weston's socket", lambda: weston.poll() is not None
+                 or os.path.exists(os.path.join(self.runtime, SOCKET)))
+            check(weston.poll() is None, "weston stopped:\n" + self.log("weston"))
+        except BaseException:
+            self.__exit__(None, None, None)
+            raise
         self.env["WAYLAND_DISPLAY"] = SOCKET
         return self
-
-    def __exit__(self, *_):
-        for process in reversed(self.processes):
-            if process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(5)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait()
 
     def screen(self):
         """The screen as rows of (r, g, b), through weston-screenshooter."""
@@ -139,25 +118,18 @@ def session(compositor, program):
 
 
 def main():
-    import tempfile
-    import shutil
-    scratch = tempfile.mkdtemp(prefix="rivers-wayland-")
-    compositor = Compositor(scratch)
+    compositor = Compositor()
     try:
         with compositor:
             try:
                 session(compositor, sys.argv[1])
             except Failure:
-                print("--- weston printed:\n" + compositor.log("weston")[-3000:])
-                program = os.path.join(scratch, "program.log")
-                if os.path.exists(program):
-                    print("--- the program printed:\n" + compositor.log("program")[-3000:])
+                for name, _ in compositor.processes:
+                    print("--- %s printed:\n%s" % (name, compositor.log(name)[-3000:]))
                 raise
     except Failure as failure:
         print("FAIL:", failure)
         sys.exit(1)
-    finally:
-        shutil.rmtree(scratch, ignore_errors=True)
     print("PASS")
 
 
