@@ -18,12 +18,12 @@
 // bars and circles that carry no text.
 #include "catalogue/catalogue.h"
 #include "window/look.h"
+#include "window/placement.h"
 #include "window/texts.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QLabel>
-#include <QScreen>
 #include <QStyle>
 #include <QWidget>
 
@@ -159,7 +159,7 @@ int main(int argc, char *argv[])
     QWidget window(nullptr, look::windowFlags);
     window.setWindowTitle(fromUtf8(texts::windowTitle));
     window.setFixedSize(look::clientArea);
-    look::colour(&window, look::windowColour);
+    look::colourWindow(&window);
     window.setFont(look::windowFont());
     addCaption(&window, texts::heading, look::heading);
 #if FLOOR_B
@@ -169,8 +169,7 @@ int main(int argc, char *argv[])
     addStatement(&window);
 #endif
 
-    const QRect screenArea = window.screen()->availableGeometry();
-    window.move(screenArea.center() - window.rect().center());
+    centreOnScreen(window);
     window.show();
     return app.exec();
 }
