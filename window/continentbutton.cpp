@@ -2,9 +2,10 @@
 
 #include "focusring.h"
 
-#include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
+
+#include <algorithm>
 
 // The whole strip looks like the button, so a click anywhere on it counts,
 // not only on the circle and the caption.
@@ -36,25 +37,31 @@ void ContinentButton::focusInEvent(QFocusEvent *event)
         sibling->setFocusPolicy(Qt::StrongFocus);
 }
 
-// An arrow chooses the continent it moves to. Qt would only move the focus
-// while no continent is chosen, and Left and Right, finding no button beside
-// this one, would do nothing: here they step up and down the column too.
+// An arrow chooses the continent it moves to, and Left and Right step up and
+// down the column too. Qt would only move the focus while no continent is
+// chosen, and Left and Right, finding no button beside this one, would do
+// nothing. The choice comes before the focus moves: a screen reader reads
+// the button the focus lands on together with what choosing it led to.
 void ContinentButton::keyPressEvent(QKeyEvent *event)
 {
-    int key = event->key();
-    if (key == Qt::Key_Left)
-        key = Qt::Key_Up;
-    else if (key == Qt::Key_Right)
-        key = Qt::Key_Down;
-    if (key != Qt::Key_Up && key != Qt::Key_Down) {
+    int step = 0;
+    if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Left)
+        step = -1;
+    else if (event->key() == Qt::Key_Down || event->key() == Qt::Key_Right)
+        step = 1;
+    if (step == 0) {
         QRadioButton::keyPressEvent(event);
         return;
     }
-    QKeyEvent step(event->type(), key, event->modifiers(), event->text(), event->isAutoRepeat(),
-                   ushort(event->count()));
-    QRadioButton::keyPressEvent(&step);
-    event->setAccepted(step.isAccepted());
-    auto *reached = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
-    if (reached && reached != this && reached->parentWidget() == parentWidget() && !reached->isChecked())
-        reached->click();
+    QList<ContinentButton *> column = parentWidget()->findChildren<ContinentButton *>(Qt::FindDirectChildrenOnly);
+    std::sort(column.begin(), column.end(), [](const QWidget *a, const QWidget *b) { return a->y() < b->y(); });
+    const qsizetype reached = column.indexOf(this) + step;
+    if (reached < 0 || reached >= column.size()) {
+        event->ignore();
+        return;
+    }
+    ContinentButton *next = column[reached];
+    if (!next->isChecked())
+        next->click();
+    next->setFocus(step < 0 ? Qt::BacktabFocusReason : Qt::TabFocusReason);
 }

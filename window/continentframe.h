@@ -3,6 +3,10 @@
 // loads and asks every image plugin installed on the machine first, which
 // costs the start more than the whole frame is worth. The line it draws in
 // its place looks the same.
+//
+// A screen reader counts a button's place among the six from the order in
+// which the frame gives them; the frame gives them top to bottom, as they
+// stand, whatever order they are stacked in.
 #pragma once
 
 #include <QGroupBox>
@@ -11,7 +15,7 @@ class ContinentFrame : public QGroupBox {
     Q_OBJECT
 
 public:
-    using QGroupBox::QGroupBox;
+    explicit ContinentFrame(const QString &title, QWidget *parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -169,11 +169,9 @@ void MainWindow::nameForAssistiveTechnology()
     // title; Qt reads those itself, and it reads the frame as the buttons'
     // label.
     reportArea->setAccessibleName(fromUtf8(texts::reportName));
-    reportArea->setAccessibleDescription(fromUtf8(texts::reportDescription));
     riverList->setAccessibleName(fromUtf8(texts::riverListName));
     riverList->setAccessibleDescription(fromUtf8(texts::riverListDescription));
     riversLabel->setBuddy(riverList);
-    continentFrame->setAccessibleDescription(fromUtf8(texts::continentsDescription));
 }
 
 int MainWindow::riverCount() const

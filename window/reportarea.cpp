@@ -1,5 +1,7 @@
 #include "reportarea.h"
 
+#include "texts.h"
+
 ReportArea::ReportArea(QWidget *parent)
     : QPlainTextEdit(parent)
 {
@@ -18,4 +20,7 @@ void ReportArea::setReport(std::string_view report)
     QString shown = QString::fromUtf8(report.data(), qsizetype(report.size()));
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     setPlainText(shown);
+    const std::string_view description =
+        report == texts::statement ? texts::statementDescription : texts::reportDescription;
+    setAccessibleDescription(QString::fromUtf8(description.data(), qsizetype(description.size())));
 }

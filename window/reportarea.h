@@ -16,7 +16,8 @@ public:
 
     // The text exactly as it was last set, line ends included.
     const std::string &report() const { return m_report; }
-    // Lines end in CR LF; the area shows each as a line of its own.
+    // Lines end in CR LF; the area shows each as a line of its own. A
+    // screen reader is told whether it shows the statement or a report.
     void setReport(std::string_view report);
 
 private:
