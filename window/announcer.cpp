@@ -218,6 +218,7 @@ void Announcer::present()
     spoken = text;
     QAccessibleAnnouncementEvent announcement(window(), spoken);
     QAccessible::updateAccessibility(&announcement);
+    emit announced(spoken);
 #else
     spoken = text;
     // Hidden first, so that it shows up anew; the new name goes out before
@@ -227,6 +228,7 @@ void Announcer::present()
     QAccessibleEvent renamed(this, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&renamed);
     show();
+    emit announced(spoken);
 #endif
 }
 

@@ -68,6 +68,10 @@ public:
     // The last announcement, as a screen reader reads it.
     QString announcement() const { return spoken; }
 
+signals:
+    // Each announcement as it is made.
+    void announced(const QString &text);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
