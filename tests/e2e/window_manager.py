@@ -14,7 +14,7 @@ import sys
 import time
 
 from desktop import STATEMENT_FIRST, Pupil
-from desktop_session import Failure, check, main, poll
+from harness import Desktop, Failure, check, main, poll
 
 SIZE = (461, 359)
 SETTLED = 0.7  # seconds a window must stay unchanged to count as settled
@@ -102,4 +102,4 @@ def session(desktop):
 
 
 if __name__ == "__main__":
-    main(session, window_manager=sys.argv[1])
+    main(session, Desktop(sys.argv[1]))
