@@ -267,12 +267,16 @@ class Desktop(Processes):
             self._start_bus()
             # GSettings in memory: metacity would otherwise write dconf's
             # files under the home folder.
-            self.start(self.window_manager, WINDOW_MANAGERS[self.window_manager],
-                       env=dict(self.env, GSETTINGS_BACKEND="memory"))
+            manager = self.start(self.window_manager, WINDOW_MANAGERS[self.window_manager],
+                                 env=dict(self.env, GSETTINGS_BACKEND="memory"))
+
             # A window mapped before the window manager has taken the screen
             # may never be managed: wait for its own check window.
-            poll("the window manager",
-                 lambda: "window id" in self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"))
+            def managing():
+                check(manager.poll() is None, "%s ended with status %s"
+                      % (self.window_manager, manager.returncode))
+                return "window id" in self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK")
+            poll("the window manager", managing)
             if self.accessibility:
                 self.start_accessibility(enabled=self.accessibility == "enabled")
         except Failure as failure:
@@ -286,10 +290,14 @@ class Desktop(Processes):
 
     def _start_x(self):
         # Xvfb picks a free display itself and names it once it takes
-        # connections, so test runs side by side never meet.
+        # connections, so test runs side by side never meet. Without
+        # -noreset it starts afresh whenever its last client leaves, as the
+        # first checks for the window manager do, and a window manager that
+        # connects just then ends at once (one start in six, here).
         read_end, write_end = os.pipe()
         xvfb = self.start("Xvfb", ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                                   "1024x768x24", "-nolisten", "tcp"], pass_fds=(write_end,))
+                                   "1024x768x24", "-nolisten", "tcp", "-noreset"],
+                          pass_fds=(write_end,))
         os.close(write_end)
         with os.fdopen(read_end, "rb") as pipe:
             display = read_line(pipe, "the X server")
