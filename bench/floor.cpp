@@ -20,6 +20,7 @@
 #include "window/look.h"
 #include "window/placement.h"
 #include "window/texts.h"
+#include "window/utf8.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -35,11 +36,6 @@
 #endif
 
 namespace {
-
-QString fromUtf8(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 QLabel *addLabel(QWidget *window, const QString &text, QRect place, Qt::Alignment alignment)
 {

@@ -1,5 +1,8 @@
-// What the report must say for a continent, worked out from the catalogue
-// alone, so that tests compare the program against an independent answer.
+// What the report must say for each continent, written out by hand rather
+// than worked out from the catalogue, so that a mistake the controller and a
+// test could share (a lost blank, a river under the wrong code, a wrong line
+// end) shows as a difference. Some names end in a blank: the list shows them
+// so, and so does the report.
 //
 // Include it before <QTest>: it also teaches QCOMPARE to print std::string,
 // which QTest only finds if declared ahead of its own templates.
@@ -9,7 +12,9 @@
 
 #include <QByteArray>
 
+#include <array>
 #include <string>
+#include <string_view>
 
 namespace QTest {
 inline char *toString(const std::string &text)
@@ -18,11 +23,120 @@ inline char *toString(const std::string &text)
 }
 } // namespace QTest
 
+// By continent code: Австралия, Азия, Африка, Европа, Северна Америка,
+// Южна Америка. The Урал stands under both Азия and Европа.
+inline constexpr std::array<std::string_view, 6> expectedReports = {
+    "Избран континент: Австралия\r\n"
+    "Реки: \r\n"
+    "Дарлинг\r\n"
+    "Мъри\r\n"
+    "Мъръмбиджи\r\n",
+    "Избран континент: Азия\r\n"
+    "Реки: \r\n"
+    "Амударя\r\n"
+    "Амур\r\n"
+    "Брахмапутра\r\n"
+    "Ганг\r\n"
+    "Годавари\r\n"
+    "Джелам\r\n"
+    "Енисей\r\n"
+    "Ефрат\r\n"
+    "Инд\r\n"
+    "Иртиш\r\n"
+    "Лена\r\n"
+    "Маханади\r\n"
+    "Об\r\n"
+    "Сунгача\r\n"
+    "Сутледж\r\n"
+    "Тобол\r\n"
+    "Урал\r\n"
+    "Усури\r\n"
+    "Хуанхъ\r\n"
+    "Ялудзян\r\n"
+    "Ямуна\r\n"
+    "Яндзъ\r\n",
+    "Избран континент: Африка\r\n"
+    "Реки: \r\n"
+    "Замбези\r\n"
+    "Кагера\r\n"
+    "Конго\r\n"
+    "Лимпопо\r\n"
+    "Луалаба\r\n"
+    "Нигер\r\n"
+    "Нил\r\n"
+    "Руфиджи\r\n"
+    "Сенегал\r\n"
+    "Убанги\r\n",
+    "Избран континент: Европа\r\n"
+    "Реки: \r\n"
+    "Березина\r\n"
+    "Волга\r\n"
+    "Гарона\r\n"
+    "Днепър\r\n"
+    "Дон\r\n"
+    "Дунав\r\n"
+    "Елба \r\n"
+    "Западна Двина\r\n"
+    "Искър\r\n"
+    "Лоара \r\n"
+    "Марица\r\n"
+    "Одер\r\n"
+    "Ока\r\n"
+    "Печора\r\n"
+    "Рейн \r\n"
+    "Рона \r\n"
+    "Сена\r\n"
+    "Тахо\r\n"
+    "Урал\r\n"
+    "Шелда\r\n",
+    "Избран континент: Северна Америка\r\n"
+    "Реки: \r\n"
+    "Атабаска\r\n"
+    "Клондайк\r\n"
+    "Колумбия\r\n"
+    "Маккензи \r\n"
+    "Мисисипи\r\n"
+    "Мисури\r\n"
+    "Отава\r\n"
+    "Пийс\r\n"
+    "Рио Гранде\r\n"
+    "Сейнт Лорънс\r\n"
+    "Юкон\r\n",
+    "Избран континент: Южна Америка\r\n"
+    "Реки: \r\n"
+    "Амазонка\r\n"
+    "Жапура\r\n"
+    "Журуа\r\n"
+    "Игуасу\r\n"
+    "Мадейра\r\n"
+    "Мараньон\r\n"
+    "Ориноко\r\n"
+    "Парагвай\r\n"
+    "Парана\r\n"
+    "Пурус\r\n"
+    "Рио Негро\r\n"
+    "Тапажос\r\n"
+    "Токантинс\r\n"
+    "Уругвай\r\n",
+};
+
 inline std::string expectedReport(int code)
 {
-    std::string report = "Избран континент: " + std::string(catalogue::continents[code]) + "\r\nРеки: \r\n";
-    for (const auto &river : catalogue::rivers)
-        if (catalogue::parseLeadingNumber(river.code) == code)
-            report += std::string(river.name) + "\r\n";
-    return report;
+    return std::string(expectedReports.at(std::size_t(code)));
+}
+
+// The continent of the river at a list position: the one whose report lists
+// its name. The Урал is listed under two; of its two rows, the first is the
+// Asian one, the second the European.
+inline int continentOf(int position)
+{
+    if (position == 70)
+        return 1;
+    if (position == 71)
+        return 3;
+    const std::string line = "\r\n" + std::string(catalogue::rivers.at(std::size_t(position)).name) + "\r\n";
+    for (std::size_t code = 0; code < expectedReports.size(); ++code)
+        if (expectedReports[code].find(line) != std::string_view::npos)
+            return int(code);
+    return -1;
 }

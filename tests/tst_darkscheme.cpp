@@ -4,6 +4,7 @@
 // The report area and the river list follow the desktop's scheme, all of it,
 // so their text stays readable on their own fields; a chosen river takes the
 // desktop's selection colours, as in every other program there.
+#include "contrast.h"
 #include "windowcontrols.h"
 
 #include "window/mainwindow.h"
@@ -15,27 +16,11 @@
 #include <QStyleOption>
 #include <QTest>
 
-#include <cmath>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace {
-
-double luminance(QRgb pixel)
-{
-    const auto linear = [](int channel) {
-        const double c = channel / 255.0;
-        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(qRed(pixel)) + 0.7152 * linear(qGreen(pixel))
-         + 0.0722 * linear(qBlue(pixel));
-}
-
-double contrast(QRgb a, QRgb b)
-{
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
 // What a reader sees in an area that holds one caption: its background, the
 // colour most of the area shows, and its ink, the pixel that stands out most
@@ -43,7 +28,7 @@ double contrast(QRgb a, QRgb b)
 struct Caption {
     QRgb background = 0;
     QRgb ink = 0;
-    double contrast() const { return ::contrast(background, ink); }
+    double contrast() const { return contrastRatio(QColor(background), QColor(ink)); }
 };
 
 Caption readCaption(const QImage &image, const QRect &area)
@@ -59,7 +44,7 @@ Caption readCaption(const QImage &image, const QRect &area)
             most = count, caption.background = colour;
     caption.ink = caption.background;
     for (const auto &[colour, count] : counts)
-        if (contrast(colour, caption.background) > caption.contrast())
+        if (contrastRatio(QColor(colour), QColor(caption.background)) > caption.contrast())
             caption.ink = colour;
     return caption;
 }
@@ -81,6 +66,31 @@ QPalette darkScheme()
 }
 
 enum class Scheme { Light, DarkAtStart, DarkAfterStart };
+
+// A chosen option's circle under a scheme: its face (as the background) and
+// its dot (as the ink); nothing when the window never showed.
+std::optional<Caption> circleLook(const QPalette &scheme)
+{
+    QApplication::setPalette(scheme);
+    MainWindow window;
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return std::nullopt;
+    WindowControls c;
+    c.find(window);
+    c.options[1]->setChecked(true);
+    QStyleOptionButton button;
+    button.initFrom(c.options[1]);
+    const QRect indicator =
+        c.options[1]->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &button, c.options[1]);
+    const QImage image = c.options[1]->grab(indicator).toImage();
+    // The face fills the circle's inner ring, the dot its middle.
+    const QPoint middle = image.rect().center();
+    Caption look;
+    look.ink = image.pixel(middle) | 0xff000000;
+    look.background = image.pixel(middle.x(), middle.y() - image.height() / 2 + 3) | 0xff000000;
+    return look;
+}
 
 } // namespace
 
@@ -172,32 +182,14 @@ void TestDarkScheme::captionsReadable()
 // into black holes under a dark one.
 void TestDarkScheme::optionCirclesKeepTheirLook()
 {
-    const auto circle = [](const QPalette &scheme) {
-        QApplication::setPalette(scheme);
-        MainWindow window;
-        window.show();
-        if (!QTest::qWaitForWindowExposed(&window))
-            return Caption{};
-        WindowControls c;
-        c.find(window);
-        c.options[1]->setChecked(true);
-        QStyleOptionButton button;
-        button.initFrom(c.options[1]);
-        const QRect indicator =
-            c.options[1]->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &button, c.options[1]);
-        const QImage image = c.options[1]->grab(indicator).toImage();
-        // The face fills the circle's inner ring, the dot its middle.
-        const QPoint middle = image.rect().center();
-        Caption look;
-        look.ink = image.pixel(middle) | 0xff000000;
-        look.background = image.pixel(middle.x(), middle.y() - image.height() / 2 + 3) | 0xff000000;
-        return look;
-    };
-    const Caption light = circle(lightScheme);
-    const Caption dark = circle(darkScheme());
-    QVERIFY2(light.contrast() >= 4.5, qPrintable(QColor(light.ink).name() + " on " + QColor(light.background).name()));
-    QCOMPARE(QColor(dark.background), QColor(light.background));
-    QCOMPARE(QColor(dark.ink), QColor(light.ink));
+    const std::optional<Caption> light = circleLook(lightScheme);
+    QVERIFY2(light, "the window was never exposed under the light scheme");
+    const std::optional<Caption> dark = circleLook(darkScheme());
+    QVERIFY2(dark, "the window was never exposed under the dark scheme");
+    QVERIFY2(light->contrast() >= 4.5,
+             qPrintable(QColor(light->ink).name() + " on " + QColor(light->background).name()));
+    QCOMPARE(QColor(dark->background), QColor(light->background));
+    QCOMPARE(QColor(dark->ink), QColor(light->ink));
 }
 
 QTEST_MAIN(TestDarkScheme)

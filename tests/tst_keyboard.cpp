@@ -1,4 +1,5 @@
 #include "oracle.h"
+#include "contrast.h"
 #include "windowcontrols.h"
 
 #include "window/mainwindow.h"
@@ -10,8 +11,6 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
-
-#include <cmath>
 
 // A pupil without a mouse: every key goes to the window as the platform
 // would deliver it, and lands wherever the focus is.
@@ -246,19 +245,6 @@ void TestKeyboard::listKeysChooseRivers()
 // the option strips', the white of the list and of the report area.
 void TestKeyboard::focusRingFollowsTheFocus()
 {
-    const auto luminance = [](QColor colour) {
-        const auto channel = [](double value) {
-            value /= 255;
-            return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * channel(colour.red()) + 0.7152 * channel(colour.green())
-            + 0.0722 * channel(colour.blue());
-    };
-    const auto contrast = [&](QColor a, QColor b) {
-        const double la = luminance(a), lb = luminance(b);
-        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-    };
-
     for (const QString &name : tabChain) {
         QVERIFY(tabTo(name));
         auto *control = window->findChild<QWidget *>(name);
@@ -268,7 +254,7 @@ void TestKeyboard::focusRingFollowsTheFocus()
         const QColor ring = shot.pixelColor(edge);
         const QColor inside = shot.pixelColor(edge + QPoint(3, 0));
         const QColor outside = shot.pixelColor(edge - QPoint(3, 0));
-        QVERIFY2(contrast(ring, inside) >= 3 && contrast(ring, outside) >= 3,
+        QVERIFY2(contrastRatio(ring, inside) >= 3 && contrastRatio(ring, outside) >= 3,
                  qPrintable(QStringLiteral("%1: ring %2, inside %3, outside %4")
                                 .arg(name, ring.name(), inside.name(), outside.name())));
 

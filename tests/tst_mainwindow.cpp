@@ -399,18 +399,28 @@ void TestMainWindow::contextMenusSpeakBulgarian()
     collect(textMenu.get());
 
     // A scroll bar builds its menu inside its own event handler and runs it
-    // there, so the menu is read once it is open, then closed.
+    // there, so the menu is read once it is open, then closed. The timer
+    // lives only as long as this step: a menu that never opens leaves no
+    // call behind to run on a stack that is gone.
+    QStringList menuless;
     for (QScrollBar *bar : {c.text->verticalScrollBar(), c.rivers->verticalScrollBar()}) {
-        QTimer::singleShot(0, [&] {
+        QObject step;
+        bool opened = false;
+        QTimer::singleShot(0, &step, [&] {
             if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+                opened = true;
                 collect(menu);
                 menu->close();
             }
         });
         QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 20), bar->mapToGlobal(QPoint(2, 20)));
         QApplication::sendEvent(bar, &event);
+        if (!opened)
+            menuless << bar->parentWidget()->parentWidget()->objectName();
     }
     QCoreApplication::removeTranslator(&qtTexts);
+
+    QVERIFY2(menuless.isEmpty(), qPrintable("no scroll bar menu opened on " + menuless.join(u',')));
 
     QVERIFY(items.contains(QStringLiteral("&Копиране")));
     QVERIFY(items.contains(QStringLiteral("Превъртайте тук")));

@@ -6,7 +6,8 @@
 // A failure names its seed. Rerun it alone with
 //     RIVERS_SEED=<seed> ctest -R tst_randomsession --output-on-failure
 // and RIVERS_ACTIONS=<n> for a longer or shorter session. A seed that ever
-// found a fault stays in the table below as a row of its own.
+// found a fault stays in the table below as a row of its own, named for the
+// fault while it still replays it.
 //
 // Events are fed in without running the event loop's timers, only the events
 // they post: Qt's timers (auto-scroll, tooltips, the delayed scroll after a
@@ -558,11 +559,12 @@ void TestRandomSession::session_data()
     // chosen river, released off every river.
     for (quint32 seed = 1; seed <= 6; ++seed)
         QTest::addRow("seed %u, emptied the list", seed) << seed;
-    // These once lost the keyboard focus after the right click on a scroll
-    // bar, whose menu the session could not answer; the session no longer
-    // clicks there, but the seeds stay.
+    // Four more. They once lost the keyboard focus after a right click on a
+    // scroll bar, whose menu the session could not answer; it no longer
+    // clicks there, so they no longer replay that and are seeds like any
+    // other.
     for (quint32 seed : {111u, 118u, 138u, 159u})
-        QTest::addRow("seed %u, lost the focus", seed) << seed;
+        QTest::addRow("seed %u", seed) << seed;
 
     bool given = false;
     const quint32 seed = qEnvironmentVariable("RIVERS_SEED").toUInt(&given);

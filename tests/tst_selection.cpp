@@ -7,6 +7,8 @@
 
 #include <QTest>
 
+#include <functional>
+#include <iterator>
 #include <string>
 
 Q_DECLARE_METATYPE(FakeView::Echo)
@@ -30,13 +32,47 @@ void addEchoRows()
     QTest::newRow("toolkit stays silent") << FakeView::Echo::Silent;
 }
 
+QString quoted(int value)
+{
+    return QString::number(value);
+}
+
+QString quoted(const std::string &text)
+{
+    return u'"' + QString::fromStdString(text) + u'"';
+}
+
+// The first way a session differs from the silent reference after so many
+// actions, one report written per action; empty when none.
+QString firstDifference(const Fixture &f, const Fixture &reference, int actions)
+{
+    const auto differs = [](const char *what, const auto &shown, const auto &wanted) {
+        return QStringLiteral("%1 %2, not %3").arg(QLatin1String(what), quoted(shown), quoted(wanted));
+    };
+    if (f.view.reportWrites != actions)
+        return differs("reports written", f.view.reportWrites, actions);
+    if (f.view.text != reference.view.text)
+        return differs("report", f.view.text, reference.view.text);
+    if (f.view.listIndex != reference.view.listIndex)
+        return differs("list index", f.view.listIndex, reference.view.listIndex);
+    if (f.view.checkedOption != reference.view.checkedOption)
+        return differs("checked option", f.view.checkedOption.value_or(-1),
+                       reference.view.checkedOption.value_or(-1));
+    if (f.controller.selectedRiver() != reference.controller.selectedRiver())
+        return differs("controller's river", f.controller.selectedRiver().value_or(-1),
+                       reference.controller.selectedRiver().value_or(-1));
+    if (f.controller.selectedContinent() != reference.controller.selectedContinent())
+        return differs("controller's continent", f.controller.selectedContinent().value_or(-1),
+                       reference.controller.selectedContinent().value_or(-1));
+    return {};
+}
+
 } // namespace
 
 class TestSelection : public QObject {
     Q_OBJECT
 
 private slots:
-    void australiaReportIsExact();
     void continentClick_data();
     void continentClick();
     void riverClick_data();
@@ -50,18 +86,6 @@ private slots:
     void riverClickWithoutValidRiverChangesNothing();
     void reportGrowsWithTheCatalogue();
 };
-
-void TestSelection::australiaReportIsExact()
-{
-    Fixture f;
-    QCOMPARE(f.view.reportWrites, 0);
-    f.view.userClicksContinent(0);
-    QCOMPARE(f.view.text, std::string("Избран континент: Австралия\r\n"
-                                      "Реки: \r\n"
-                                      "Дарлинг\r\n"
-                                      "Мъри\r\n"
-                                      "Мъръмбиджи\r\n"));
-}
 
 void TestSelection::continentClick_data()
 {
@@ -88,6 +112,7 @@ void TestSelection::continentClick()
     QFETCH(QString, selectedName);
 
     Fixture f;
+    QCOMPARE(f.view.reportWrites, 0);
     f.view.userClicksContinent(code);
 
     QCOMPARE(f.view.text, expectedReport(code));
@@ -171,27 +196,21 @@ void TestSelection::echoModesAgree()
 {
     QFETCH(FakeView::Echo, echo);
 
+    const std::function<void(FakeView &)> session[] = {
+        [](FakeView &v) { v.userClicksContinent(3); }, [](FakeView &v) { v.userClicksRiver(70); },
+        [](FakeView &v) { v.userClicksRiver(71); },    [](FakeView &v) { v.userClicksContinent(0); },
+        [](FakeView &v) { v.userClicksContinent(0); }, [](FakeView &v) { v.userClicksRiver(0); },
+    };
     Fixture f(echo);
     Fixture reference(FakeView::Echo::Silent);
-    int actions = 0;
-    const auto both = [&](auto action) {
-        action(f.view);
-        action(reference.view);
-        ++actions;
-        QCOMPARE(f.view.reportWrites, actions);
-        QCOMPARE(f.view.text, reference.view.text);
-        QCOMPARE(f.view.listIndex, reference.view.listIndex);
-        QCOMPARE(f.view.checkedOption, reference.view.checkedOption);
-        QCOMPARE(f.controller.selectedRiver(), reference.controller.selectedRiver());
-        QCOMPARE(f.controller.selectedContinent(), reference.controller.selectedContinent());
-    };
-
-    both([](FakeView &v) { v.userClicksContinent(3); });
-    both([](FakeView &v) { v.userClicksRiver(70); });
-    both([](FakeView &v) { v.userClicksRiver(71); });
-    both([](FakeView &v) { v.userClicksContinent(0); });
-    both([](FakeView &v) { v.userClicksContinent(0); });
-    both([](FakeView &v) { v.userClicksRiver(0); });
+    for (int action = 0; action < int(std::size(session)); ++action) {
+        session[action](f.view);
+        session[action](reference.view);
+        const QString difference = firstDifference(f, reference, action + 1);
+        QVERIFY2(difference.isEmpty(), qPrintable(QStringLiteral("after action %1: %2")
+                                                      .arg(action + 1)
+                                                      .arg(difference)));
+    }
 
     if (echo == FakeView::Echo::Synchronous) {
         QCOMPARE(f.view.riverEchoes, 3);

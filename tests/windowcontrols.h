@@ -3,8 +3,6 @@
 // report as the area shows it.
 #pragma once
 
-#include "catalogue/catalogue.h"
-
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -22,12 +20,6 @@ inline const QStringList tabChain = {"Text1_0",   "Option1_0", "Option1_1", "Opt
 inline QString shown(const std::string &report)
 {
     return QString::fromStdString(report).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-}
-
-// The continent of the river at a position, from the catalogue itself.
-inline int continentOf(int position)
-{
-    return int(catalogue::parseLeadingNumber(catalogue::rivers.at(std::size_t(position)).code));
 }
 
 struct WindowControls {

@@ -1,5 +1,6 @@
 // One continent's option button: a coloured strip with a circle and the
-// continent's name. The six share a frame, so Qt keeps at most one chosen.
+// continent's name. The six share a frame and a button group, which keeps at
+// most one chosen.
 // Each is a stop of its own for Tab, which chooses nothing; the arrows and
 // Space choose.
 #pragma once

@@ -10,19 +10,12 @@
 #include "reportarea.h"
 #include "riverlist.h"
 #include "texts.h"
+#include "utf8.h"
 #include "windowaccessible.h"
 
+#include <QButtonGroup>
 #include <QImageReader>
 #include <QLabel>
-
-namespace {
-
-QString fromUtf8(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-} // namespace
 
 MainWindow::MainWindow(QWidget *parent)
     : QWidget(parent, look::windowFlags)
@@ -85,13 +78,16 @@ void MainWindow::createContinentGroup()
     continentFrame->setFocusPolicy(Qt::NoFocus);
     look::colour(continentFrame, look::windowColour);
 
-    // The buttons share the frame, so Qt keeps at most one of them checked.
+    // The group keeps at most one of the buttons checked, and tells which
+    // one a click chose by its continent code.
+    continentGroup = new QButtonGroup(this);
     for (int code = 0; code < int(continentButtons.size()); ++code) {
         auto *button = new ContinentButton(fromUtf8(catalogue::continents[code]), continentFrame);
         button->setObjectName(QStringLiteral("Option1_%1").arg(code));
         button->setGeometry(look::continentButton(code));
         look::colour(button, look::continentColour);
         continentButtons[code] = button;
+        continentGroup->addButton(button, code);
     }
     // Each strip is 19 pixels tall but they stand 16 apart, so neighbours
     // overlap by three. Stacking every button above the one below it lets
@@ -154,13 +150,13 @@ void MainWindow::routeClicks()
                     controller.riverClick(0);
                 }
             });
-    // clicked fires for mouse, Space and arrow-key choices, and for a click on
-    // the option that is already selected; never for setChecked().
-    for (int code = 0; code < int(continentButtons.size()); ++code)
-        connect(continentButtons[code], &QAbstractButton::clicked, this, [this, announcer, code] {
-            const Announcer::Choice choice(*announcer, Announcer::Kind::Continent);
-            controller.continentClick(code);
-        });
+    // A click fires for mouse, Space and arrow-key choices, and for a click on
+    // the option that is already selected; never for setChecked(). It comes
+    // before the click returns, which the controller's echo guard relies on.
+    connect(continentGroup, &QButtonGroup::idClicked, this, [this, announcer](int code) {
+        const Announcer::Choice choice(*announcer, Announcer::Kind::Continent);
+        controller.continentClick(code);
+    });
 }
 
 void MainWindow::nameForAssistiveTechnology()

@@ -17,6 +17,7 @@
 
 class ContinentButton;
 class ContinentFrame;
+class QButtonGroup;
 class QLabel;
 class QListWidget;
 class ReportArea;
@@ -52,6 +53,7 @@ private:
     QLabel *riversLabel = nullptr;
     ContinentFrame *continentFrame = nullptr;
     std::array<ContinentButton *, 6> continentButtons{};
+    QButtonGroup *continentGroup = nullptr;
     RiverList *riverList = nullptr;
     // The continent codes, item for item beside the river names; never shown.
     QListWidget *codeList = nullptr;

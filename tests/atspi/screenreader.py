@@ -3,28 +3,27 @@ while a pupil works it with the keyboard alone.
 
 usage: screenreader.py PROGRAM
 
-Run inside a private D-Bus session on an X display with a window manager
-(see run.sh). The script starts the accessibility bus, its registry and the
-program, ends each by its process id, and gives up on anything that takes
-longer than TIMEOUT seconds. With SCREENREADER_VERBOSE=1 in the environment
-it prints what it heard after each key.
+It runs on an X desktop of its own with openbox, a private session bus, the
+accessibility bus and its registry (tests/e2e/harness.py), where it starts
+the program; each process is ended by its id, and anything that takes longer
+than TIMEOUT seconds is given up on. With SCREENREADER_VERBOSE=1 in the
+environment it prints what it heard after each key.
 """
 
-import ctypes
 import os
-import signal
 import subprocess
 import sys
-import time
 
-from gi.repository import Gio, GLib
+from gi.repository import GLib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from harness import DEADLINE, Desktop, Failure, check, poll  # noqa: E402
 
 # pyatspi is imported once the accessibility bus is up (see Session): on
 # import it asks for the bus, and D-Bus would start one of its own.
 pyatspi = None
 
-TIMEOUT = 20.0
-PR_SET_CHILD_SUBREAPER = 36
+TIMEOUT = DEADLINE
 
 CONTINENTS = ["Австралия", "Азия", "Африка", "Европа", "Северна Америка", "Южна Америка"]
 TITLE = "www.example.org - География - плавателни реки"
@@ -34,15 +33,6 @@ RIVER_COUNTS = {"Азия": 22, "Европа": 20, "Южна Америка": 1
 
 
 
-class Failure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
-
-
 def pump():
     context = GLib.MainContext.default()
     while context.iteration(False):
@@ -50,39 +40,9 @@ def pump():
 
 
 def wait_for(what, condition, timeout=TIMEOUT):
-    """Polls until condition() gives something true, or fails after timeout."""
-    deadline = time.monotonic() + timeout
-    while True:
-        pump()
-        result = condition()
-        if result:
-            return result
-        if time.monotonic() > deadline:
-            raise Failure("gave up after %gs waiting for %s" % (timeout, what))
-        time.sleep(0.02)
-
-
-def has_owner(bus, name):
-    reply = bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                          "NameHasOwner", GLib.Variant("(s)", (name,)), GLib.VariantType("(b)"),
-                          Gio.DBusCallFlags.NONE, -1, None)
-    return reply.unpack()[0]
-
-
-def children():
-    """The ids of this process's living children."""
-    me = str(os.getpid())
-    found = []
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            try:
-                with open("/proc/%s/stat" % entry) as stat:
-                    fields = stat.read().rsplit(")", 1)[1].split()
-            except OSError:
-                continue
-            if fields[1] == me and fields[0] != "Z":
-                found.append(int(entry))
-    return found
+    """Polls until condition() gives something true, or fails after timeout;
+    the events that came meanwhile are taken first."""
+    return poll(what, lambda: (pump(), condition())[1], timeout, interval=0.02)
 
 
 def has(accessible, state):
@@ -120,69 +80,29 @@ def key(*names):
 
 class Session:
     def __init__(self):
-        self.processes = []
+        self.desktop = None
         self.events = []
         self.program = None
 
     def begin(self, program):
-        # Whatever the processes started here leave behind comes back to this
-        # one, to be ended and reaped here, not by the machine's init.
-        ctypes.CDLL(None, use_errno=True).prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
-        # The bus a screen reader and the program meet on, and its registry,
-        # started here so that they are ended here too; D-Bus would otherwise
-        # start them on first use, as processes of its own.
-        self.start(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
-        session_bus = Gio.bus_get_sync(Gio.BusType.SESSION)
-        wait_for("the accessibility bus", lambda: has_owner(session_bus, "org.a11y.Bus"))
-        address = session_bus.call_sync(
-            "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None,
-            GLib.VariantType("(s)"), Gio.DBusCallFlags.NONE, -1, None).unpack()[0]
-        a11y_bus = Gio.DBusConnection.new_for_address_sync(
-            address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT
-            | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
-        self.start(["/usr/libexec/at-spi2-registryd"])
-        wait_for("the accessibility registry",
-                 lambda: has_owner(a11y_bus, "org.a11y.atspi.Registry"))
-        a11y_bus.close_sync(None)
+        self.desktop = Desktop(accessibility="started").__enter__()
+        # This process reads the program over the desktop's buses too: pyatspi
+        # and the keys sent below find them in its environment.
+        os.environ.clear()
+        os.environ.update(self.desktop.env)
         global pyatspi
         import pyatspi
         pyatspi.Registry.registerEventListener(
             self.heard, "object:text-changed", "object:state-changed:focused",
             "object:state-changed:checked", "object:state-changed:selected",
             "object:state-changed:showing")
-        environment = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
-        self.program = self.start([program], env=environment)
-
-    def start(self, command, **options):
-        process = subprocess.Popen(command, **options)
-        self.processes.append(process)
-        return process
+        environment = dict(self.desktop.env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
+                           QT_QPA_PLATFORM="xcb")
+        self.program = self.desktop.start("program", [program], env=environment)
 
     def end(self):
-        for process in reversed(self.processes):
-            if process.poll() is None:
-                process.send_signal(signal.SIGTERM)
-                try:
-                    process.wait(TIMEOUT)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait(TIMEOUT)
-        # Reap what came back to this process; a process still alive by the
-        # deadline is a fault, ended by its id.
-        deadline = time.monotonic() + TIMEOUT
-        while True:
-            try:
-                pid, _ = os.waitpid(-1, os.WNOHANG)
-            except ChildProcessError:
-                return
-            if pid == 0:
-                if time.monotonic() > deadline:
-                    for child in children():
-                        print("screen reader session: ending left-over process %d" % child,
-                              file=sys.stderr)
-                        os.kill(child, signal.SIGKILL)
-                    deadline = time.monotonic() + TIMEOUT
-                time.sleep(0.02)
+        if self.desktop:
+            self.desktop.__exit__(None, None, None)
 
     def heard(self, event):
         try:
@@ -372,6 +292,8 @@ def run(program):
         return 0
     except (Failure, subprocess.SubprocessError) as failure:
         print("screen reader session: " + str(failure), file=sys.stderr)
+        if session.desktop:
+            print(session.desktop.logs(), file=sys.stderr)
         return 1
     finally:
         session.end()

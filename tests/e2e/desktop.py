@@ -11,7 +11,7 @@ select it all, copy it, and read the X clipboard (xclip).
 
 import sys
 
-from desktop_session import DEADLINE, Failure, check, main, poll
+from harness import DEADLINE, Failure, check, main, poll
 from lesson import RIVERS, TITLE
 
 SIZE = "461x359"

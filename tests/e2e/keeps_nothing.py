@@ -5,7 +5,7 @@ server and the session bus.
 usage: keeps_nothing.py PROGRAM
 
 The program runs under strace on a desktop of the test's own (see
-desktop_session.py) while a pupil clicks a continent and a river and closes
+harness.py) while a pupil clicks a continent and a river and closes
 the window; then every file and network call it made is checked.
 """
 
@@ -13,7 +13,7 @@ import os
 import re
 import sys
 
-from desktop_session import Failure, check, main, poll
+from harness import Failure, check, main, poll
 
 # Flags of open() that would create, change or empty a file.
 WRITING = re.compile(r"O_(WRONLY|RDWR|CREAT|TRUNC|APPEND)")

@@ -3,7 +3,7 @@
 usage: orca_speech.py PROGRAM
 
 The program and the screen reader Orca run on a desktop of the test's own
-(desktop_session.py) with the accessibility bus and its registry, and the
+(harness.py) with the accessibility bus and its registry, and the
 program is worked through real X input (xdotool). Orca needs no sound for
 this: every utterance goes to its debug log as a line `SPEECH OUTPUT: '...'`
 whether or not a speech server is there to say it, and the test reads what
@@ -21,7 +21,7 @@ import threading
 import time
 import tty
 
-from desktop_session import DEADLINE, Failure, check, main, poll
+from harness import DEADLINE, Failure, check, main, poll
 from lesson import RIVERS, TITLE
 
 # Orca has said all it will about an action once its log has been still for

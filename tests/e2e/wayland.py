@@ -17,39 +17,17 @@ import re
 import subprocess
 import sys
 
-from desktop_session import DEADLINE, Failure, Processes, check, poll
+from harness import DEADLINE, Failure, Weston, check, main, poll
 from lesson import TITLE
 
 APP_ID = "org.example.ContinentsRivers"
 SIZE = (461, 359)
 WINDOW_COLOUR = (192, 192, 255)
 TITLE_BAR = 20  # rows above the client area that a title bar covers at least
-SOCKET = "rivers-test"
 
 
-class Compositor(Processes):
-    """Weston, and the clients started on it."""
-
-    def __init__(self):
-        super().__init__("rivers-wayland-")
-
-    def start(self, name, command, **options):
-        # Both streams to the log: the program's output too must be empty.
-        return super().start(name, command, output_too=True, cwd=self.scratch, **options)
-
-    def __enter__(self):
-        try:
-            weston = self.start("weston", ["weston", "--backend=headless-backend.so",
-                                           "--use-pixman", "--width=1024", "--height=768",
-                                           "--socket=" + SOCKET, "--idle-time=0", "--debug"])
-            poll("weston's socket", lambda: weston.poll() is not None
-                 or os.path.exists(os.path.join(self.runtime, SOCKET)))
-            check(weston.poll() is None, "weston stopped:\n" + self.log("weston"))
-        except BaseException:
-            self.__exit__(None, None, None)
-            raise
-        self.env["WAYLAND_DISPLAY"] = SOCKET
-        return self
+class Compositor(Weston):
+    """The headless weston, whose screen the test reads back."""
 
     def screen(self):
         """The screen as rows of (r, g, b), through weston-screenshooter."""
@@ -117,21 +95,5 @@ def session(compositor, program):
     check(len(colours) >= 8, "the title bar shows no title: %d colours" % len(colours))
 
 
-def main():
-    compositor = Compositor()
-    try:
-        with compositor:
-            try:
-                session(compositor, sys.argv[1])
-            except Failure:
-                for name, _ in compositor.processes:
-                    print("--- %s printed:\n%s" % (name, compositor.log(name)[-3000:]))
-                raise
-    except Failure as failure:
-        print("FAIL:", failure)
-        sys.exit(1)
-    print("PASS")
-
-
 if __name__ == "__main__":
-    main()
+    main(lambda compositor: session(compositor, sys.argv[1]), Compositor())

@@ -14,10 +14,14 @@ import sys
 import time
 
 from desktop import STATEMENT_FIRST, Pupil
-from desktop_session import Failure, check, main, poll
+from harness import Desktop, Failure, check, main, poll
 
 SIZE = (461, 359)
-SETTLED = 0.7  # seconds a window must stay unchanged to count as settled
+# Seconds a window must stay unchanged, once the window manager has answered,
+# to count as settled: long against the time a window manager and the program
+# take to answer each other (here the program has undone xfwm4's full screen
+# within 0.1 s of the request), so that an answer that comes late is seen.
+QUIET = 1.5
 
 
 def geometry(desktop, window):
@@ -46,8 +50,22 @@ def centred(desktop, place):
             and abs(2 * (y - top) - (area_height - height)) <= 1)
 
 
+def answered(desktop, window):
+    """Returns once the window manager has reached what was asked of it
+    before: it takes requests in order, so once it has left the window out of
+    the pager and then back in, it has taken up everything asked earlier. What
+    that leads to, such as the program undoing a state, is watched for over
+    the quiet time after."""
+    for change, shows in (("add", True), ("remove", False)):
+        desktop.run("wmctrl", "-i", "-r", window, "-b", change + ",skip_pager")
+        poll("the window manager to answer",
+             lambda: ("_NET_WM_STATE_SKIP_PAGER" in states(desktop, window)) == shows)
+
+
 def settled(desktop, window):
-    """The geometry and state once nothing has changed for SETTLED seconds."""
+    """The geometry and state once the window manager has answered and then
+    nothing has changed for QUIET seconds."""
+    answered(desktop, window)
     last, since = None, time.monotonic()
 
     def attempt():
@@ -55,8 +73,8 @@ def settled(desktop, window):
         now = (geometry(desktop, window), states(desktop, window))
         if now != last:
             last, since = now, time.monotonic()
-        return now if time.monotonic() - since >= SETTLED else None
-    return poll("the window to settle", attempt)
+        return now if time.monotonic() - since >= QUIET else None
+    return poll("the window to stay unchanged for %gs" % QUIET, attempt)
 
 
 def session(desktop):
@@ -102,4 +120,4 @@ def session(desktop):
 
 
 if __name__ == "__main__":
-    main(session, window_manager=sys.argv[1])
+    main(session, Desktop(sys.argv[1]))

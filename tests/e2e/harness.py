@@ -1,17 +1,27 @@
-"""A desktop of the test's own for the built program: an X server on a free
-display, a window manager (openbox unless another is named) and a private
-D-Bus session bus.
+"""The desktops the end-to-end tests and the benchmark run the built program
+on, each of their own: an X server on a free display with a window manager
+(openbox unless another is named), a private D-Bus session bus and, when
+asked, the accessibility bus with its registry; or a headless weston.
 
 Every process is started here and ended here by its own id, and every wait
 polls against a deadline. The bus has no service directories, so nothing is
 started on demand behind the test's back; and because a bus is there, libdbus
 never falls back to autolaunching one of its own (which would outlive the
-test and leave a file under ~/.dbus).
+test and leave a file under ~/.dbus). Whatever a process started here leaves
+behind comes back to this one (it is a subreaper) and is ended too.
+
+As a command it runs another on a desktop of its own, and gives its status:
+
+    harness.py [--window-manager NAME] [--accessibility] COMMAND [ARGUMENT...]
 """
 
+import argparse
+import ctypes
 import os
+import re
 import select
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -111,6 +121,36 @@ WINDOW_MANAGERS = {
 }
 
 
+PR_SET_CHILD_SUBREAPER = 36
+
+
+def children():
+    """The ids of this process's living children."""
+    me = str(os.getpid())
+    found = []
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open("/proc/%s/stat" % entry) as stat:
+                    fields = stat.read().rsplit(")", 1)[1].split()
+            except OSError:
+                continue
+            if fields[1] == me and fields[0] != "Z":
+                found.append(int(entry))
+    return found
+
+
+def reap():
+    """Collects every child that has ended; true once none is left."""
+    while True:
+        try:
+            pid, _ = os.waitpid(-1, os.WNOHANG)
+        except ChildProcessError:
+            return True
+        if pid == 0:
+            return False
+
+
 class Processes:
     """Processes of a test's own, in a scratch folder of its own: each logs to
     NAME.log there and is ended by its own id, last first. The environment
@@ -118,11 +158,15 @@ class Processes:
     client to another display, compositor or bus. Use as a context manager."""
 
     def __init__(self, prefix):
+        # A daemon's grandchildren, such as the accessibility bus's own
+        # dbus-daemon, come back here rather than to the machine's init.
+        ctypes.CDLL(None, use_errno=True).prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
         self.scratch = tempfile.mkdtemp(prefix=prefix)
         self.processes = []  # (name, Popen), in the order started
         self.env = dict(os.environ)
         for name in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM",
-                     "XAUTHORITY", "SESSION_MANAGER", "XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP"):
+                     "XAUTHORITY", "SESSION_MANAGER", "XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP",
+                     "AT_SPI_BUS_ADDRESS"):
             self.env.pop(name, None)
         self.runtime = os.path.join(self.scratch, "runtime")
         os.mkdir(self.runtime, 0o700)
@@ -131,7 +175,21 @@ class Processes:
     def __exit__(self, *_):
         for name, process in reversed(self.processes):
             self.end(process)
+        self._end_left_overs()
         shutil.rmtree(self.scratch, ignore_errors=True)
+
+    def _end_left_overs(self, deadline=5.0):
+        """Ends, by their ids, the processes that outlived those that started
+        them, once they have had the deadline to end by themselves."""
+        end = time.monotonic() + deadline
+        while not reap():
+            if time.monotonic() > end:
+                for child in children():
+                    print("harness: ending left-over process %d (%s)"
+                          % (child, _command_line(child)), file=sys.stderr)
+                    os.kill(child, signal.SIGKILL)
+                end = time.monotonic() + deadline
+            time.sleep(0.02)
 
     def start(self, name, command, output_too=False, **options):
         """Starts a process; what it writes to its error stream, and with
@@ -162,6 +220,11 @@ class Processes:
         with open(os.path.join(self.scratch, name + ".log"), "rb") as log:
             return log.read().decode(errors="replace")
 
+    def logs(self, tail=3000):
+        """What each process printed, for a failure's report."""
+        return "".join("--- %s printed:\n%s\n" % (name, self.log(name)[-tail:])
+                       for name, _ in self.processes)
+
     def run(self, *command, deadline=DEADLINE, check=True):
         """A short client (xdotool, xclip, import): its output; a failure
         if it fails, unless check is off, when it gives None."""
@@ -178,12 +241,23 @@ class Processes:
         return done.stdout.decode()
 
 
-class Desktop(Processes):
-    """An X server, a private session bus and a window manager."""
+def _command_line(pid):
+    try:
+        with open("/proc/%d/cmdline" % pid, "rb") as line:
+            return line.read().replace(b"\0", b" ").decode(errors="replace").strip()
+    except OSError:
+        return "?"
 
-    def __init__(self, window_manager="openbox"):
+
+class Desktop(Processes):
+    """An X server, a private session bus and a window manager; with
+    accessibility "started" or "enabled", also the accessibility bus and its
+    registry (see start_accessibility)."""
+
+    def __init__(self, window_manager="openbox", accessibility=None):
         super().__init__("rivers-e2e-")
         self.window_manager = window_manager
+        self.accessibility = accessibility
 
     def __enter__(self):
         try:
@@ -193,12 +267,22 @@ class Desktop(Processes):
             self._start_bus()
             # GSettings in memory: metacity would otherwise write dconf's
             # files under the home folder.
-            self.start(self.window_manager, WINDOW_MANAGERS[self.window_manager],
-                       env=dict(self.env, GSETTINGS_BACKEND="memory"))
+            manager = self.start(self.window_manager, WINDOW_MANAGERS[self.window_manager],
+                                 env=dict(self.env, GSETTINGS_BACKEND="memory"))
+
             # A window mapped before the window manager has taken the screen
             # may never be managed: wait for its own check window.
-            poll("the window manager",
-                 lambda: "window id" in self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"))
+            def managing():
+                check(manager.poll() is None, "%s ended with status %s"
+                      % (self.window_manager, manager.returncode))
+                return "window id" in self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK")
+            poll("the window manager", managing)
+            if self.accessibility:
+                self.start_accessibility(enabled=self.accessibility == "enabled")
+        except Failure as failure:
+            logs = self.logs()
+            self.__exit__(None, None, None)
+            raise Failure("%s\n%s" % (failure, logs))
         except BaseException:
             self.__exit__(None, None, None)
             raise
@@ -206,10 +290,14 @@ class Desktop(Processes):
 
     def _start_x(self):
         # Xvfb picks a free display itself and names it once it takes
-        # connections, so test runs side by side never meet.
+        # connections, so test runs side by side never meet. Without
+        # -noreset it starts afresh whenever its last client leaves, as the
+        # first checks for the window manager do, and a window manager that
+        # connects just then ends at once (one start in six, here).
         read_end, write_end = os.pipe()
         xvfb = self.start("Xvfb", ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                                   "1024x768x24", "-nolisten", "tcp"], pass_fds=(write_end,))
+                                   "1024x768x24", "-nolisten", "tcp", "-noreset"],
+                          pass_fds=(write_end,))
         os.close(write_end)
         with os.fdopen(read_end, "rb") as pipe:
             display = read_line(pipe, "the X server")
@@ -235,20 +323,29 @@ class Desktop(Processes):
                  lambda: self.run("xdotool", "getactivewindow", check=False) == window + "\n")
         return window
 
+    def _has_owner(self, name, *bus):
+        reply = self.run("dbus-send", *(bus or ["--session"]), "--print-reply",
+                         "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+                         "org.freedesktop.DBus.NameHasOwner", "string:" + name, check=False)
+        return "true" in (reply or "")
+
     def start_accessibility(self, enabled=True):
         """Starts the accessibility bus and its registry, as a desktop does
-        for a screen reader. With enabled, the bus also tells programs that
-        assistive technology is listening, as a screen reader would on
-        starting; without, that is left to the screen reader the test runs.
-        The bus keeps that setting in GSettings, here in its own memory
-        rather than in a dconf database of the machine's."""
+        for a screen reader, and waits until the registry answers on it.
+        With enabled, the bus also tells programs that assistive technology
+        is listening, as a screen reader would on starting; without, that is
+        left to the screen reader the test runs. The bus keeps that setting
+        in GSettings, here in its own memory rather than in a dconf database
+        of the machine's."""
         self.start("a11y-bus", ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
                    env=dict(self.env, GSETTINGS_BACKEND="memory"))
-        poll("the accessibility bus", lambda: "true" in (self.run(
-            "dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
-            "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus",
-            check=False) or ""))
+        poll("the accessibility bus", lambda: self._has_owner("org.a11y.Bus"))
+        address = re.search(r'string "([^"]+)"', self.run(
+            "dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+            "org.a11y.Bus.GetAddress")).group(1)
         self.start("registry", ["/usr/libexec/at-spi2-registryd"])
+        poll("the accessibility registry",
+             lambda: self._has_owner("org.a11y.atspi.Registry", "--bus=" + address))
         if enabled:
             self.run("dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
                      "/org/a11y/bus", "org.freedesktop.DBus.Properties.Set",
@@ -266,20 +363,78 @@ class Desktop(Processes):
         return int(x), int(y)
 
 
+WESTON_SOCKET = "rivers-test"
 
-def main(session, window_manager="openbox"):
-    """Runs session(desktop); on a failure says what failed and what each
-    process of the desktop had printed, and exits with status 1."""
-    desktop = Desktop(window_manager)
+
+class Weston(Processes):
+    """A headless weston (no screen, software rendering) on a socket of its
+    own in a runtime folder of its own, with its debug protocols on so that
+    weston-screenshooter may read the screen; and the clients started on it,
+    each with both its streams in its log, since a client's output too is
+    checked."""
+
+    def __init__(self):
+        super().__init__("rivers-wayland-")
+
+    def start(self, name, command, **options):
+        return super().start(name, command, output_too=True, cwd=self.scratch, **options)
+
+    def __enter__(self):
+        try:
+            weston = self.start("weston", ["weston", "--backend=headless-backend.so",
+                                           "--use-pixman", "--width=1024", "--height=768",
+                                           "--socket=" + WESTON_SOCKET, "--idle-time=0", "--debug"])
+            poll("weston's socket", lambda: weston.poll() is not None
+                 or os.path.exists(os.path.join(self.runtime, WESTON_SOCKET)))
+            check(weston.poll() is None, "weston stopped:\n" + self.log("weston"))
+        except Failure as failure:
+            logs = self.logs()
+            self.__exit__(None, None, None)
+            raise Failure("%s\n%s" % (failure, logs))
+        except BaseException:
+            self.__exit__(None, None, None)
+            raise
+        self.env["WAYLAND_DISPLAY"] = WESTON_SOCKET
+        return self
+
+
+def main(session, desktop=None):
+    """Runs session(desktop) on a desktop of its own (by default an X desktop
+    with openbox); on a failure says what failed and what each process of the
+    desktop had printed, and exits with status 1."""
+    desktop = desktop or Desktop()
     try:
         with desktop:
             try:
                 session(desktop)
             except Failure:
-                for name, _ in desktop.processes:
-                    print("--- %s printed:\n%s" % (name, desktop.log(name)))
+                print(desktop.logs())
                 raise
     except Failure as failure:
         print("FAIL:", failure)
         sys.exit(1)
     print("PASS")
+
+
+def run_command():
+    parser = argparse.ArgumentParser(description="Runs a command on an X desktop of its own.")
+    parser.add_argument("--window-manager", default="openbox", choices=sorted(WINDOW_MANAGERS))
+    parser.add_argument("--accessibility", action="store_true",
+                        help="also the accessibility bus and its registry")
+    parser.add_argument("command", nargs=argparse.REMAINDER)
+    options = parser.parse_args()
+    if not options.command:
+        parser.error("no command")
+    desktop = Desktop(options.window_manager, "enabled" if options.accessibility else None)
+    # Ended from outside, the desktop is still ended here.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(128 + signal.SIGTERM))
+    try:
+        with desktop:
+            return subprocess.run(options.command, env=desktop.env).returncode
+    except Failure as failure:
+        print("harness: " + str(failure), file=sys.stderr)
+        return 1
+
+
+if __name__ == "__main__":
+    sys.exit(run_command())
