@@ -24,21 +24,33 @@ import tty
 from harness import DEADLINE, Failure, check, main, poll
 from lesson import RIVERS, TITLE
 
-# Orca has said all it will about an action once its log has been still for
-# this long: it logs every event it takes, so a still log is an idle Orca.
-QUIET = 0.6
+# After the utterance an action waits for, Orca has said all it will once
+# it has said nothing for SILENT seconds and logged nothing for STILL: it
+# logs every event it takes, and on a busy machine a late one comes well
+# after the first.
+SILENT = 1.5
+STILL = 0.5
+
+# Words Orca puts before a notification's text, in English and Bulgarian.
+ROLE_WORDS = ("notification", "известяване")
 
 # The utterance, then the voice Orca chose for it.
 SPEECH = re.compile(r"SPEECH OUTPUT: '(.*)'(?: voice=\w+)?\s*(?:\{.*\}|None)?$")
 
 
-def continent_choice(continent):
-    # Spoken without the blank some names end in.
-    return "%s. Реки: %s." % (continent, ", ".join(name.strip() for name in RIVERS[continent]))
+def rivers_of(continent):
+    """What choosing the continent led to, as the chosen continent is
+    described: its rivers, without the blank some names end in."""
+    return "Реки: %s." % ", ".join(name.strip() for name in RIVERS[continent])
 
 
-def river_choice(river, continent):
-    return "%s, %s" % (river, continent_choice(continent))
+def continent_of(continent):
+    """What choosing a river of the continent led to."""
+    return "%s. %s" % (continent, rivers_of(continent))
+
+
+def version(text):
+    return tuple(int(part) for part in re.findall(r"\d+", text)[:2])
 
 
 class DebugLog:
@@ -55,7 +67,7 @@ class DebugLog:
         self.path = os.ttyname(slave)
         self.slave = slave
         self.lines = []
-        self.changed = time.monotonic()
+        self.changed = self.spoke = time.monotonic()
         self.lock = threading.Lock()
         self.partial = b""
         threading.Thread(target=self._read, daemon=True).start()
@@ -70,8 +82,11 @@ class DebugLog:
                 return
             with self.lock:
                 *done, self.partial = (self.partial + chunk).split(b"\n")
-                self.lines += [line.decode(errors="replace") for line in done]
+                lines = [line.decode(errors="replace") for line in done]
+                self.lines += lines
                 self.changed = time.monotonic()
+                if any(SPEECH.search(line) for line in lines):
+                    self.spoke = self.changed
 
     def mark(self):
         with self.lock:
@@ -83,11 +98,13 @@ class DebugLog:
         return [m.group(1) for m in map(SPEECH.search, lines) if m]
 
     def settle(self):
-        """Waits until Orca has logged nothing for QUIET seconds."""
-        def still():
+        """Waits until Orca has said nothing for SILENT seconds and logged
+        nothing for STILL."""
+        def done():
+            now = time.monotonic()
             with self.lock:
-                return time.monotonic() - self.changed > QUIET
-        poll("Orca to finish speaking", still, interval=0.1)
+                return now - self.spoke > SILENT and now - self.changed > STILL
+        poll("Orca to finish speaking", done, interval=0.1)
 
     def close(self):
         os.close(self.slave)
@@ -146,6 +163,39 @@ def session(desktop):
         log.close()
 
 
+def times_named(name, said, lesson):
+    """How often the name is spoken, the lesson's own list of rivers left
+    out."""
+    text = " | ".join(said)
+    if lesson:
+        text = text.replace(lesson, "")
+    return len(re.findall(r"(?<!\w)%s(?!\w)" % re.escape(name), text))
+
+
+def judge(row, said, announcements_have_role):
+    """What is wrong with what Orca said for one row, or None."""
+    what, _, sign, name, lesson, announced, also, never = row
+    if name is not None and times_named(name, said, lesson) != 1:
+        return "%r spoken %d times" % (name, times_named(name, said, lesson))
+    if lesson:
+        heard = sum(s.count(lesson) for s in said)
+        if heard != 1:
+            return "the lesson heard %d times" % heard
+        before = next(s for s in said if lesson in s).split(lesson)[0]
+        roles = [s for s in said if any(word in s.split(lesson)[0].lower() for word in ROLE_WORDS)]
+        if roles and not (announced and announcements_have_role):
+            return "a role word before the lesson: %r" % (roles,)
+        if before.strip(" ,.") and before.split(",")[0].strip() != name and not roles:
+            return "%r before the lesson" % before
+    for text in also:
+        if not any(text in s for s in said):
+            return "%r not said" % text
+    for text in never:
+        if any(text in s for s in said):
+            return "%r said" % text
+    return None
+
+
 def run_pupil(desktop, log):
     verbose = os.environ.get("ORCA_SPEECH_VERBOSE")
     program = desktop.start("program", [sys.argv[1]])
@@ -153,59 +203,89 @@ def run_pupil(desktop, log):
     poll("Orca to read the window", lambda: any(TITLE in s for s in log.said()))
     log.settle()
 
-    def act(what, command, announced=None, also=()):
-        """Does one action and checks what Orca said for it: the announcement
-        of the choice, once and last, or none; nothing said twice; never the
-        report's own text, which would mean the focus went there."""
+    # Before Qt 6.8 the program announces through a notification, which
+    # Orca introduces with its role. Orca 43 counts a radio button's place
+    # only from a relation Qt does not give.
+    qt = version(os.path.basename(os.path.realpath(re.search(
+        r"libQt6Core\.so\.6 => (\S+)", desktop.run("ldd", sys.argv[1])).group(1))))
+    orca = version(desktop.run("/usr/bin/orca", "--version"))
+    announcements_have_role = qt < (6, 8)
+
+    def keys(*names):
+        return lambda: ["key", "--delay", "50", *names]
+
+    def click(role, name):
+        def command():
+            x, y = desktop.centre_of(role, name)
+            return ["mousemove", str(x), str(y), "click", "1"]
+        return command
+
+    def row(what, command, sign=None, name=None, lesson=None, announced=False, also=(), never=()):
+        # Had a choice taken the focus to the report, its text would be said.
+        if lesson:
+            never = tuple(never) + ("Избран континент",)
+        return (what, command, sign or lesson, name, lesson, announced, also, never)
+
+    asia, europe = rivers_of("Азия"), rivers_of("Европа")
+    # Each row: an action, the utterance it waits for, the name it chose or
+    # landed on (spoken once), the lesson it led to (spoken once, after the
+    # name and with no role word before it, save an announcement where the
+    # program has only the notification to make it), what else must or
+    # must not be said.
+    rows = [
+        # Tab only moves the focus; an arrow on a continent chooses.
+        row("Tab onto Австралия", keys("Tab"), "Австралия", "Австралия", never=["Реки: "]),
+        row("Down onto Азия", keys("Down"), name="Азия", lesson=asia),
+        row("where am I on Азия", keys("KP_Enter"), name="Азия", lesson=asia,
+            also=["2 of 6"] if orca >= (48,) else []),
+        row("Space on the chosen Азия", keys("space"), name="Азия", lesson=asia, announced=True),
+        row("Tab to Африка", keys("Tab"), "Африка", "Африка", never=["Реки: "]),
+        row("Tab to Европа", keys("Tab"), "Европа", "Европа", never=["Реки: "]),
+        # The list says, as the focus enters, the river Азия's choice selected.
+        row("Tab into the list", keys("Tab"), "Избрана река: Яндзъ.", also=["Реки"]),
+        row("Home in the list", keys("Home"), name="Амазонка", lesson=continent_of("Южна Америка")),
+        row("Down in the list", keys("Down"), name="Амударя", lesson=continent_of("Азия")),
+        # The mouse on a river, while the list shows its top rows.
+        row("click on Амур", click("list item", "Амур"), name="Амур", lesson=continent_of("Азия"),
+            announced=True),
+        row("End in the list", keys("End"), name="Яндзъ", lesson=continent_of("Азия")),
+        # Up from Яндзъ to the Ural of Asia, each key cutting the last short.
+        row("Up nine times", keys(*["Up"] * 9), continent_of("Азия") + "\n"),
+        # The two Ural rows, told apart when asked where the pupil is.
+        row("where am I on Урал of Asia", keys("KP_Enter"), name="Урал", lesson=continent_of("Азия")),
+        row("Down to Урал of Europe", keys("Down"), name="Урал", lesson=continent_of("Европа")),
+        row("where am I on Урал of Europe", keys("KP_Enter"), name="Урал",
+            lesson=continent_of("Европа")),
+        row("Space on the chosen Урал", keys("space"), name="Урал", lesson=continent_of("Европа"),
+            announced=True),
+        # The mouse on a continent, and on it again.
+        row("click on Азия", click("radio button", "Азия"), name="Азия", lesson=asia, announced=True),
+        row("click on Азия again", click("radio button", "Азия"), name="Азия", lesson=asia,
+            announced=True),
+        row("Down to Африка", keys("Down"), name="Африка", lesson=rivers_of("Африка")),
+        # Back in the report, whose description no longer speaks of the statement.
+        row("Shift+Tab into the report", keys("shift+Tab", "shift+Tab", "shift+Tab"),
+            "Избраният континент и плавателните му реки", never=["условието"]),
+    ]
+    failures = []
+    for entry in rows:
+        what, command, sign = entry[:3]
         start = log.mark()
-        desktop.run("xdotool", *command)
-        if announced:
-            poll(what + ": the announcement",
-                 lambda: any(s.endswith(announced) for s in log.said(start)))
+        desktop.run("xdotool", *command())
+        if sign.endswith("\n"):
+            # The last of several choices: its lesson is what Orca says last.
+            sign = sign[:-1]
+            poll(what + ": " + sign, lambda: log.said(start)[-1:] == [sign])
+        else:
+            poll(what + ": " + sign, lambda: any(sign in s for s in log.said(start)))
         log.settle()
         said = log.said(start)
         if verbose:
             print("%s:\n  %s" % (what, "\n  ".join(said)))
-        heard = "%s: Orca said %r" % (what, said)
-        announcements = [s for s in said if "Реки: " in s]
-        if announced:
-            check(announcements == [said[-1]] and said[-1].endswith(announced), heard)
-            # Orca names the role before it: "notification".
-            check(len(said[-1]) - len(announced) < 20, heard)
-        else:
-            check(announcements == [], heard)
-        check(len(set(said)) == len(said), heard)
-        check(not any("Избран континент" in s for s in said), heard)
-        for text in also:
-            check(any(text in s for s in said), heard)
-
-    def keys(*names):
-        return ["key", "--delay", "50", *names]
-
-    def click(role, name):
-        x, y = desktop.centre_of(role, name)
-        return ["mousemove", str(x), str(y), "click", "1"]
-
-    # Keyboard. Tab only moves the focus; an arrow on a continent chooses.
-    act("Tab", keys("Tab"), also=["Австралия."])
-    act("Down on a continent", keys("Down"), continent_choice("Азия"))
-    # Into the list, which says the river that Азия's choice selected.
-    act("Tab to Африка", keys("Tab"))
-    act("Tab to Европа", keys("Tab"))
-    act("Tab into the list", keys("Tab"), also=["Реки.", "Избрана река: Яндзъ."])
-    act("Home in the list", keys("Home"), river_choice("Амазонка", "Южна Америка"))
-    act("Down in the list", keys("Down"), river_choice("Амударя", "Азия"))
-    # The mouse on a river, while the list shows its top rows.
-    act("click on Амазонка", click("list item", "Амазонка"),
-        river_choice("Амазонка", "Южна Америка"))
-    act("Shift+Tab", keys("shift+Tab"), also=["Европа."])
-    act("Tab back into the list", keys("Tab"), also=["Избрана река: Амазонка."])
-    act("End in the list", keys("End"), river_choice("Яндзъ", "Азия"))
-    # The mouse on a continent; Space there again says it again.
-    act("click on Азия", click("radio button", "Азия"), continent_choice("Азия"))
-    act("Space on Азия", keys("space"), continent_choice("Азия"))
-    act("Down to Африка", keys("Down"), continent_choice("Африка"))
-
+        wrong = judge(entry, said, announcements_have_role)
+        if wrong:
+            failures.append("%s: %s; Orca said %r" % (what, wrong, said))
+    check(not failures, "\n".join(failures))
     desktop.end(program)
 
 
