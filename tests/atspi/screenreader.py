@@ -13,6 +13,7 @@ environment it prints what it heard after each key.
 import os
 import subprocess
 import sys
+import time
 
 from gi.repository import GLib
 
@@ -30,6 +31,12 @@ TITLE = "www.example.org - География - плавателни реки"
 STATEMENT_START = "Да се състави проект, представящ междупредметни връзки География и Информатика."
 # How many rivers the report lists for the continents this session chooses.
 RIVER_COUNTS = {"Азия": 22, "Европа": 20, "Южна Америка": 14}
+# After the sign an action waits for, the program has done all it will once
+# nothing more has come for this long: long against a busy machine's delays.
+QUIET = 1.0
+STATEMENT_DESCRIPTION = ("Условието на задачата. Изберете континент, за да видите плавателните му "
+                         "реки, или река, за да видите континента ѝ")
+REPORT_DESCRIPTION = "Избраният континент и плавателните му реки"
 
 
 
@@ -95,7 +102,8 @@ class Session:
         pyatspi.Registry.registerEventListener(
             self.heard, "object:text-changed", "object:state-changed:focused",
             "object:state-changed:checked", "object:state-changed:selected",
-            "object:state-changed:showing")
+            "object:state-changed:showing", "object:property-change:accessible-description",
+            "object:announcement")
         environment = dict(self.desktop.env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
                            QT_QPA_PLATFORM="xcb")
         self.program = self.desktop.start("program", [program], env=environment)
@@ -106,10 +114,18 @@ class Session:
 
     def heard(self, event):
         try:
+            data = event.any_data if isinstance(event.any_data, str) else None
             self.events.append((event.type, event.source.name, event.source.getRoleName(),
-                                event.detail1))
+                                event.detail1, data))
+            self.last_event = time.monotonic()
         except Exception:  # the source may be gone by now
             pass
+
+    def settle(self, what):
+        """Waits until no event has come for QUIET seconds."""
+        self.last_event = time.monotonic()
+        wait_for(what + ": the program to fall quiet",
+                 lambda: time.monotonic() - self.last_event > QUIET)
 
     def application(self):
         for app in pyatspi.Registry.getDesktop(0):
@@ -189,11 +205,15 @@ def run(program):
             return [e for e in session.events
                     if e[0].startswith("object:text-changed") and e[1] == "Справка"]
 
+        # Before Qt 6.8 the program announces through a notification object
+        # showing up; from 6.8 through an announcement event.
+        qt68 = tuple(int(n) for n in app.get_toolkit_version().split(".")[:2]) >= (6, 8)
+
         def announcements():
-            """What a screen reader is given to say: a notification object
-            showing up, and its name."""
+            """What a screen reader is given to say aloud, by either means."""
             return [e[1] for e in session.events if e[0] == "object:state-changed:showing"
-                    and e[2] == "notification" and e[3] == 1]
+                    and e[2] == "notification" and e[3] == 1] + \
+                [e[4] for e in session.events if e[0] == "object:announcement"]
 
         def report_lines():
             return text_of(report).split("\n")
@@ -208,14 +228,21 @@ def run(program):
             return (len(shown) == RIVER_COUNTS[continent] and len(positions) == len(shown)
                     and positions == sorted(positions))
 
-        def announcement(continent, river=None):
-            """What a choice is announced with: the river, when one was
-            chosen, the continent, and the rivers the report lists."""
-            rivers_shown = ", ".join(line.strip() for line in report_lines()[2:-1])
-            said = "%s. Реки: %s." % (continent, rivers_shown)
-            return river + ", " + said if river else said
+        def lesson():
+            """What the report says a choice led to, as a listener hears it."""
+            return "Реки: %s." % ", ".join(line.strip() for line in report_lines()[2:-1])
+
+        def described():
+            """The controls that speak of a choice, and what they say."""
+            found = {name: b.description for name, b in buttons.items() if b.description}
+            found.update({"river %d" % i: rivers[i].description
+                          for i in range(rivers.childCount) if rivers[i].description})
+            return found
 
         def act(keys, what, focus, continent, river, writes, announced=None):
+            """Presses the keys, waits for what they must lead to (the focus,
+            the choice, the announcement) and then for the program to fall
+            quiet, and checks everything a screen reader was told meanwhile."""
             session.events.clear()
             key(*keys)
             wait_for(what + ": the focus on %r" % focus.name, focus_is(focus))
@@ -225,16 +252,16 @@ def run(program):
             if river:
                 wait_for(what + ": %r selected" % river, lambda: selected_river() == river)
             if announced:
-                # The announcement follows the choice, once Qt is done with the key.
+                # Said once Qt is done with the key.
                 wait_for(what + ": the announcement", announcements)
-            pump()
+            session.settle(what)
             if os.environ.get("SCREENREADER_VERBOSE"):
                 print(what, session.events)
             # A screen reader follows focus events: the last must name the
             # control the keys now go to, or, in the list, one of its rivers;
             # and none may take it into the list while the keys go elsewhere.
-            gains = [(name, role) for event, name, role, gained in session.events
-                     if event == "object:state-changed:focused" and gained]
+            gains = [(e[1], e[2]) for e in session.events
+                     if e[0] == "object:state-changed:focused" and e[3]]
             for name, role in gains[-1:] + [g for g in gains if g[1] == "list item"]:
                 check(name == focus.name or (focus == rivers and role == "list item"),
                       "%s: told that %r (%s) has the focus" % (what, name, role))
@@ -243,21 +270,34 @@ def run(program):
             check(len(inserts) == writes,
                   "%s: the report was written %d times, not %d: %r"
                   % (what, len(inserts), writes, changes))
+            # Only the chosen continent and river speak of the choice, and the
+            # report area of the statement only while it shows it.
+            wanted = {}
+            if checked():
+                wanted[checked()[0]] = lesson()
+                wanted["river %d" % river_names.index(selected_river())] = \
+                    "%s. %s" % (checked()[0], lesson())
+            check(described() == wanted, "%s: described %r, not %r" % (what, described(), wanted))
+            check(report.description == (REPORT_DESCRIPTION if checked() else STATEMENT_DESCRIPTION),
+                  "%s: the report is described as %r" % (what, report.description))
             said = announcements()
             if announced:
-                wanted = announcement(continent, river if announced == "river" else None)
+                chosen = checked()[0] + ". " + lesson()
+                wanted = river + ", " + chosen if announced == "river" else chosen
                 check(said == [wanted], "%s: announced %r, not %r" % (what, said, wanted))
-                # A screen reader cuts short what it says when the focus
-                # moves: the announcement must come after the last move.
-                events = session.events
-                last_focus = max((i for i, e in enumerate(events)
-                                  if e[0] == "object:state-changed:focused"), default=-1)
-                shown = next(i for i, e in enumerate(events)
-                             if e[0] == "object:state-changed:showing" and e[2] == "notification"
-                             and e[3] == 1)
-                check(shown > last_focus, "%s: the focus moved after the announcement" % what)
             else:
                 check(said == [], "%s: announced %r" % (what, said))
+            # A choice that moved the focus is read with it: the chosen
+            # control's new description went out before the focus did.
+            if writes and not announced and gains:
+                name = gains[-1][0]
+                changed = [i for i, e in enumerate(session.events)
+                           if e[0] == "object:property-change:accessible-description"
+                           and e[1] == name]
+                landed = max(i for i, e in enumerate(session.events)
+                             if e[0] == "object:state-changed:focused" and e[3])
+                check(changed and changed[0] < landed,
+                      "%s: %r was described after the focus landed on it" % (what, name))
 
         # The pupil arrives: the focus is in the report area, nothing chosen.
         # The window manager gives a new window the focus; ask it again
@@ -278,15 +318,20 @@ def run(program):
         check(checked() == [] and selected_river() is None, "something is chosen at start")
 
         act(["Tab"], "Tab", buttons["Австралия"], None, None, 0)
-        check(checked() == [], "Tab chose a continent")
-        act(["Down"], "Down", buttons["Азия"], "Азия", "Яндзъ", 1, "continent")
+        act(["Down"], "Down", buttons["Азия"], "Азия", "Яндзъ", 1)
         act(["Tab", "Tab", "Tab"], "Tab into the list", rivers, "Азия", "Яндзъ", 0)
         check(rivers.description.startswith("Избрана река: Яндзъ. Изберете река"),
               "the list entered is described as %r" % rivers.description)
-        act(["Home"], "Home in the list", rivers, "Южна Америка", "Амазонка", 1, "river")
-        act(["Down"], "Down in the list", rivers, "Азия", "Амударя", 1, "river")
+        act(["Home"], "Home in the list", rivers, "Южна Америка", "Амазонка", 1)
+        act(["Down"], "Down in the list", rivers, "Азия", "Амударя", 1)
+        act(["space"], "Space on the chosen river", rivers, "Азия", "Амударя", 0, "river")
         act(["shift+Tab"], "Shift+Tab", buttons["Европа"], "Азия", "Амударя", 0)
-        act(["space"], "Space", buttons["Европа"], "Европа", "Шелда", 1, "continent")
+        # Space on Европа chooses it where the focus already is: from Qt 6.8
+        # a screen reader reads the description that changed under it,
+        # before that it is told aloud.
+        act(["space"], "Space", buttons["Европа"], "Европа", "Шелда", 1,
+            None if qt68 else "continent")
+        act(["space"], "Space again", buttons["Европа"], "Европа", "Шелда", 1, "continent")
         check(shows_report_for("Европа") and "Елба " in report_lines(), "the Elbe lost its blank")
         print("screen reader session: all checks passed")
         return 0

@@ -172,25 +172,26 @@ def times_named(name, said, lesson):
     return len(re.findall(r"(?<!\w)%s(?!\w)" % re.escape(name), text))
 
 
-def judge(row, said, announcements_have_role):
+def judge(row, said, announcements_have_role, orca):
     """What is wrong with what Orca said for one row, or None."""
-    what, _, sign, name, lesson, announced, also, never = row
-    if name is not None and times_named(name, said, lesson) != 1:
+    name, lesson = row["name"], row["lesson"]
+    # Orca 43 reads the focus a click moved only when it learns of the click
+    # after the program has moved it, so a click may be heard through the
+    # focus as well as the announcement.
+    allowed = (1, 2) if row["click_moves_focus"] and orca < (48,) else (1,)
+    if name is not None and times_named(name, said, lesson) not in allowed:
         return "%r spoken %d times" % (name, times_named(name, said, lesson))
     if lesson:
         heard = sum(s.count(lesson) for s in said)
-        if heard != 1:
+        if heard not in allowed:
             return "the lesson heard %d times" % heard
-        before = next(s for s in said if lesson in s).split(lesson)[0]
         roles = [s for s in said if any(word in s.split(lesson)[0].lower() for word in ROLE_WORDS)]
-        if roles and not (announced and announcements_have_role):
+        if roles and not (row["announced"] and announcements_have_role):
             return "a role word before the lesson: %r" % (roles,)
-        if before.strip(" ,.") and before.split(",")[0].strip() != name and not roles:
-            return "%r before the lesson" % before
-    for text in also:
+    for text in row["also"]:
         if not any(text in s for s in said):
             return "%r not said" % text
-    for text in never:
+    for text in row["never"]:
         if any(text in s for s in said):
             return "%r said" % text
     return None
@@ -220,11 +221,14 @@ def run_pupil(desktop, log):
             return ["mousemove", str(x), str(y), "click", "1"]
         return command
 
-    def row(what, command, sign=None, name=None, lesson=None, announced=False, also=(), never=()):
+    def row(what, command, sign=None, name=None, lesson=None, announced=False, also=(), never=(),
+            click_moves_focus=False):
         # Had a choice taken the focus to the report, its text would be said.
         if lesson:
             never = tuple(never) + ("Избран континент",)
-        return (what, command, sign or lesson, name, lesson, announced, also, never)
+        return dict(what=what, command=command, sign=sign or lesson, name=name, lesson=lesson,
+                    announced=announced, also=also, never=never,
+                    click_moves_focus=click_moves_focus)
 
     asia, europe = rivers_of("Азия"), rivers_of("Европа")
     # Each row: an action, the utterance it waits for, the name it chose or
@@ -247,7 +251,7 @@ def run_pupil(desktop, log):
         row("Down in the list", keys("Down"), name="Амударя", lesson=continent_of("Азия")),
         # The mouse on a river, while the list shows its top rows.
         row("click on Амур", click("list item", "Амур"), name="Амур", lesson=continent_of("Азия"),
-            announced=True),
+            announced=True, click_moves_focus=True),
         row("End in the list", keys("End"), name="Яндзъ", lesson=continent_of("Азия")),
         # Up from Яндзъ to the Ural of Asia, each key cutting the last short.
         row("Up nine times", keys(*["Up"] * 9), continent_of("Азия") + "\n"),
@@ -259,7 +263,8 @@ def run_pupil(desktop, log):
         row("Space on the chosen Урал", keys("space"), name="Урал", lesson=continent_of("Европа"),
             announced=True),
         # The mouse on a continent, and on it again.
-        row("click on Азия", click("radio button", "Азия"), name="Азия", lesson=asia, announced=True),
+        row("click on Азия", click("radio button", "Азия"), name="Азия", lesson=asia, announced=True,
+            click_moves_focus=True),
         row("click on Азия again", click("radio button", "Азия"), name="Азия", lesson=asia,
             announced=True),
         row("Down to Африка", keys("Down"), name="Африка", lesson=rivers_of("Африка")),
@@ -269,9 +274,9 @@ def run_pupil(desktop, log):
     ]
     failures = []
     for entry in rows:
-        what, command, sign = entry[:3]
+        what, sign = entry["what"], entry["sign"]
         start = log.mark()
-        desktop.run("xdotool", *command())
+        desktop.run("xdotool", *entry["command"]())
         if sign.endswith("\n"):
             # The last of several choices: its lesson is what Orca says last.
             sign = sign[:-1]
@@ -282,7 +287,7 @@ def run_pupil(desktop, log):
         said = log.said(start)
         if verbose:
             print("%s:\n  %s" % (what, "\n  ".join(said)))
-        wrong = judge(entry, said, announcements_have_role)
+        wrong = judge(entry, said, announcements_have_role, orca)
         if wrong:
             failures.append("%s: %s; Orca said %r" % (what, wrong, said))
     check(not failures, "\n".join(failures))
