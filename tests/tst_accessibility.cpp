@@ -148,6 +148,17 @@ void TestAccessibility::treeHoldsWhatIsShown()
         QCOMPARE(root->indexOfChild(child), index);
     }
     QCOMPARE(root->indexOfChild(accessible(window, QStringLiteral("List1_1"))), -1);
+
+    // A screen reader counts a continent's place among the six in the order
+    // the frame gives them, which must be the order they stand in.
+    QAccessibleInterface *frame = accessible(window, QStringLiteral("Frame1"));
+    QStringList column;
+    for (int index = 0; index < frame->childCount(); ++index) {
+        column << frame->child(index)->text(QAccessible::Name);
+        QCOMPARE(frame->indexOfChild(frame->child(index)), index);
+    }
+    QCOMPARE(column, QStringList({"Австралия", "Азия", "Африка", "Европа", "Северна Америка",
+                                  "Южна Америка"}));
 }
 
 void TestAccessibility::choicesShowInStates()
