@@ -222,13 +222,13 @@ def run_pupil(desktop, log):
         return command
 
     def row(what, command, sign=None, name=None, lesson=None, announced=False, also=(), never=(),
-            click_moves_focus=False):
+            click_moves_focus=False, said_last=False):
         # Had a choice taken the focus to the report, its text would be said.
         if lesson:
             never = tuple(never) + ("Избран континент",)
         return dict(what=what, command=command, sign=sign or lesson, name=name, lesson=lesson,
                     announced=announced, also=also, never=never,
-                    click_moves_focus=click_moves_focus)
+                    click_moves_focus=click_moves_focus, said_last=said_last)
 
     asia, europe = rivers_of("Азия"), rivers_of("Европа")
     # Each row: an action, the utterance it waits for, the name it chose or
@@ -254,7 +254,7 @@ def run_pupil(desktop, log):
             announced=True, click_moves_focus=True),
         row("End in the list", keys("End"), name="Яндзъ", lesson=continent_of("Азия")),
         # Up from Яндзъ to the Ural of Asia, each key cutting the last short.
-        row("Up nine times", keys(*["Up"] * 9), continent_of("Азия") + "\n"),
+        row("Up nine times", keys(*["Up"] * 9), continent_of("Азия"), said_last=True),
         # The two Ural rows, told apart when asked where the pupil is.
         row("where am I on Урал of Asia", keys("KP_Enter"), name="Урал", lesson=continent_of("Азия")),
         row("Down to Урал of Europe", keys("Down"), name="Урал", lesson=continent_of("Европа")),
@@ -277,9 +277,8 @@ def run_pupil(desktop, log):
         what, sign = entry["what"], entry["sign"]
         start = log.mark()
         desktop.run("xdotool", *entry["command"]())
-        if sign.endswith("\n"):
+        if entry["said_last"]:
             # The last of several choices: its lesson is what Orca says last.
-            sign = sign[:-1]
             poll(what + ": " + sign, lambda: log.said(start)[-1:] == [sign])
         else:
             poll(what + ": " + sign, lambda: any(sign in s for s in log.said(start)))
