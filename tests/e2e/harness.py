@@ -430,11 +430,18 @@ class Weston(Processes):
         return self
 
 
+def ended_from_outside():
+    """Makes a polite end from outside (a time limit, a user) end the desktop
+    too, as leaving its with block does."""
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(128 + signal.SIGTERM))
+
+
 def main(session, desktop=None):
     """Runs session(desktop) on a desktop of its own (by default an X desktop
     with openbox); on a failure says what failed and what each process of the
     desktop had printed, and exits with status 1."""
     desktop = desktop or Desktop()
+    ended_from_outside()
     try:
         with desktop:
             try:
@@ -458,8 +465,7 @@ def run_command():
     if not options.command:
         parser.error("no command")
     desktop = Desktop(options.window_manager, "enabled" if options.accessibility else None)
-    # Ended from outside, the desktop is still ended here.
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit(128 + signal.SIGTERM))
+    ended_from_outside()
     try:
         with desktop:
             return subprocess.run(options.command, env=desktop.env).returncode
