@@ -3,8 +3,9 @@
 // to them: the controller reads rivers, codes and captions through this
 // interface, then writes the report and moves the other group's selection.
 //
-// SelectionView is everything the controller may do to the window. Each
-// member is one read or one change of one control, no coarser: the window
+// SelectionView holds every read and change the controller makes of the
+// window, and one read it never makes: the report's text, which only the
+// tests read back. Each member is one read or one change of one control, no coarser: the window
 // may answer a change of selection by raising that control's click again,
 // nested inside the change, and the controller's guard must see that echo at
 // the very point where it happens. A coarser "show this choice" call would
@@ -38,7 +39,7 @@ public:
     virtual void selectContinent(int code) = 0;
     // The caption of a continent's button.
     virtual std::string continentCaption(int code) const = 0;
-    // The whole text of the report area.
+    // The whole text of the report area. The controller never reads it back.
     virtual std::string reportText() const = 0;
     // Replaces the whole text of the report area.
     virtual void setReportText(std::string_view text) = 0;

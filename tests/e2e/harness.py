@@ -121,6 +121,26 @@ WINDOW_MANAGERS = {
 }
 
 
+class Image:
+    """A picture in binary PPM, 8 bits a channel, as ImageMagick writes it."""
+
+    def __init__(self, ppm):
+        header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", ppm)
+        check(header is not None, "not a PPM picture: %r" % ppm[:20])
+        self.width, self.height = int(header.group(1)), int(header.group(2))
+        self.data = ppm[header.end():]
+
+    def pixel(self, x, y):
+        at = 3 * (y * self.width + x)
+        return tuple(self.data[at:at + 3])
+
+    def changed(self, other, box):
+        """How many pixels in box (x, y, width, height) differ in other."""
+        x, y, width, height = box
+        return sum(self.pixel(px, py) != other.pixel(px, py)
+                   for py in range(y, y + height) for px in range(x, x + width))
+
+
 PR_SET_CHILD_SUBREAPER = 36
 
 
@@ -323,6 +343,18 @@ class Desktop(Processes):
                  lambda: self.run("xdotool", "getactivewindow", check=False) == window + "\n")
         return window
 
+    def pixels(self, window):
+        """What the window shows, as read from the X server (the program
+        takes no part): an Image."""
+        try:
+            shot = subprocess.run(["import", "-window", window, "-depth", "8", "ppm:-"],
+                                  env=self.env, stdin=subprocess.DEVNULL, capture_output=True,
+                                  timeout=DEADLINE)
+        except subprocess.TimeoutExpired:
+            raise Failure("import took longer than %gs" % DEADLINE)
+        check(shot.returncode == 0, "import failed: " + shot.stderr.decode(errors="replace"))
+        return Image(shot.stdout)
+
     def _has_owner(self, name, *bus):
         reply = self.run("dbus-send", *(bus or ["--session"]), "--print-reply",
                          "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
@@ -398,11 +430,18 @@ class Weston(Processes):
         return self
 
 
+def ended_from_outside():
+    """Makes a polite end from outside (a time limit, a user) end the desktop
+    too, as leaving its with block does."""
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(128 + signal.SIGTERM))
+
+
 def main(session, desktop=None):
     """Runs session(desktop) on a desktop of its own (by default an X desktop
     with openbox); on a failure says what failed and what each process of the
     desktop had printed, and exits with status 1."""
     desktop = desktop or Desktop()
+    ended_from_outside()
     try:
         with desktop:
             try:
@@ -426,8 +465,7 @@ def run_command():
     if not options.command:
         parser.error("no command")
     desktop = Desktop(options.window_manager, "enabled" if options.accessibility else None)
-    # Ended from outside, the desktop is still ended here.
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit(128 + signal.SIGTERM))
+    ended_from_outside()
     try:
         with desktop:
             return subprocess.run(options.command, env=desktop.env).returncode

@@ -26,6 +26,23 @@ CHANGING = {"creat", "mkdir", "mkdirat", "rmdir", "unlink", "unlinkat", "rename"
 # Files a program may open for writing without keeping anything in them.
 DEVICES = {"/dev/null", "/dev/tty"}
 
+# Where the pupil clicks, from the window's fixed layout (look.h, in pixels),
+# and how each click shows that it landed: at least so many of the window's
+# pixels change in a box, far more than the report's caret, which blinks
+# and vanishes as the focus leaves, changes there. Not found over AT-SPI as
+# the other sessions find them, nor read back over it, because an
+# accessibility bus would be one more peer the program talks to, and this
+# session is about the program reaching nothing it need not; the pixels are
+# read from the X server, which the program talks to anyway.
+CLICKS = [
+    ("Европа", (136, 113), "the report's text, which Europe's rivers replace",
+     (12, 180, 441, 169), 2000),
+    ("the river in the list's top row", (272, 72), "that row, which the selection moves to",
+     (240, 68, 110, 12), 500),
+    ("the report area", (200, 260), "the report area's edge, where the focus ring appears",
+     (8, 176, 449, 177), 500),
+]
+
 
 def unix_path(address):
     """The path, or the abstract name with its leading @, of a unix address."""
@@ -56,13 +73,12 @@ def session(desktop):
                                         "-e", "trace=%file,%network", sys.argv[1]], env=env)
 
     window = desktop.program_window()
-    # Points from the window's fixed layout: Европа, the top river, the
-    # report. Not found over AT-SPI as the other sessions find them, because
-    # an accessibility bus would be one more peer the program talks to, and
-    # this session is about the program reaching nothing it need not.
-    for point in ((136, 113), (272, 72), (200, 260)):
+    for what, point, sign, box, least in CLICKS:
+        before = desktop.pixels(window)
         desktop.run("xdotool", "mousemove", "--window", window, str(point[0]), str(point[1]),
                     "click", "1")
+        poll("the click on %s to change %s" % (what, sign),
+             lambda: before.changed(desktop.pixels(window), box) >= least)
     desktop.run("xdotool", "key", "--delay", "30", "ctrl+a", "ctrl+c", "Tab", "Down", "alt+F4")
     poll("the program to end", lambda: program.poll() is not None)
     check(program.returncode == 0, "the program ended with status %d:\n%s"
