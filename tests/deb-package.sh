@@ -62,14 +62,17 @@ lintian --display-info --fail-on error,warning "$deb" >"$out/lintian.log" 2>&1 |
 cat "$out/lintian.log"
 [ "$status" -eq 0 ] || fail "lintian exits with status $status: errors or warnings above"
 
-# hardening-check on the packaged binary. Control flow protection is asked
-# for only where this release's dpkg-buildflags gives it: Debian 12's C
-# library is not built for it, so no program there can have it.
+# hardening-check on the packaged binary, on every line that a program built
+# here can pass. Control flow protection needs every object linked to carry
+# it, and Debian's C library start files (on 12 and 13) do not: Debian's own
+# programs fail that line too. Branch protection is arm64's, asked for only
+# where dpkg-buildflags gives it.
 binary=$tree/usr/bin/continents-rivers
 skip=
+readelf --notes "$(c++ -print-file-name=Scrt1.o)" | grep -q 'x86 feature: IBT' || skip=--nocfprotection
 case $(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CXXFLAGS) in
-    *-fcf-protection*) ;;
-    *) skip=--nocfprotection ;;
+    *-mbranch-protection*) ;;
+    *) hardening-check --help 2>&1 | grep -q -- --nobranchprotection && skip="$skip --nobranchprotection" ;;
 esac
 hardening-check --verbose $skip "$binary" >"$out/hardening.log" 2>&1 || true
 cat "$out/hardening.log"
