@@ -19,11 +19,12 @@ for page in $pages; do
     echo "$page"
     LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 "$page" >"$scratch/page" 2>"$scratch/man.log" \
         || fail "man exits with status $? on $page"
-    [ -s "$scratch/man.log" ] && fail "man warns on $page: $(cat "$scratch/man.log")"
     grep -q 'continents-rivers' "$scratch/page" || fail "man shows nothing of $page"
     zcat "$page" | groff -k -man -Tutf8 -ww -z >"$scratch/groff.log" 2>&1 \
         || fail "groff exits with status $? on $page"
-    [ -s "$scratch/groff.log" ] && fail "groff warns on $page: $(cat "$scratch/groff.log")"
+    # The two read the page the same way, so one fault is one warning.
+    warnings=$(cat "$scratch/man.log" "$scratch/groff.log" | sort -u)
+    [ -z "$warnings" ] || fail "warnings on $page: $warnings"
     LC_ALL=C.UTF-8 lexgrog "$page" | grep -q ': "continents-rivers - .' \
         || fail "whatis finds no description in $page: $(LC_ALL=C.UTF-8 lexgrog "$page")"
 done
