@@ -28,6 +28,14 @@ wayland=$(owner "$wayland_plugin")
 printf '%s\n' "$recommends" | grep -qx "$wayland" || fail "Recommends lacks $wayland"
 printf '%s\n' "$depends" | grep -qx "$wayland" && fail "Depends holds $wayland, which an X11 machine never loads"
 
+# apt can install it here, from this release's own packages, and needs
+# nothing it would only recommend.
+if ! apt-get install --simulate --no-install-recommends "$deb" >"$out/apt.log" 2>&1; then
+    fail "apt cannot install the package: $(grep ' : Depends: ' "$out/apt.log" || tail -n 3 "$out/apt.log")"
+elif ! grep -q '^Inst continents-rivers ' "$out/apt.log"; then
+    fail "apt would not install the package: $(tail -n 3 "$out/apt.log")"
+fi
+
 contents=$(dpkg-deb --contents "$deb" | awk '{print $6}')
 for path in 'bin/continents-rivers' 'share/applications/.*\.desktop' 'share/metainfo/.*\.metainfo\.xml' \
             'share/icons/hicolor/32x32/apps/.*\.png' 'share/icons/hicolor/scalable/apps/.*\.svg' \
