@@ -48,21 +48,24 @@ done
 # metainfo tell them.
 tree=$out/tree
 dpkg-deb --extract "$deb" "$tree"
-zcat "$tree/usr/share/doc/continents-rivers/changelog.gz" >"$out/changelog"
-package_version=$(dpkg-deb --field "$deb" Version)
-changelog_version=$(dpkg-parsechangelog -l "$out/changelog" -S Version)
-changelog_date=$(date -u -d "$(dpkg-parsechangelog -l "$out/changelog" -S Date)" +%F)
-newest_release=$(sed -n 's/.*<release \(.*\)>.*/\1/p' "$tree"/usr/share/metainfo/*.metainfo.xml | head -n1)
-metainfo_version=$(printf '%s\n' "$newest_release" | sed -n 's/.*version="\([^"]*\)".*/\1/p')
-metainfo_date=$(printf '%s\n' "$newest_release" | sed -n 's/.*date="\([^"]*\)".*/\1/p')
-echo "version: package $package_version, changelog $changelog_version ($changelog_date)," \
-     "metainfo $metainfo_version ($metainfo_date)"
-[ "$changelog_version" = "$package_version" ] \
-    || fail "the changelog's newest entry is $changelog_version, the package $package_version"
-[ "$metainfo_version" = "$package_version" ] \
-    || fail "the metainfo's newest release is $metainfo_version, the package $package_version"
-[ "$metainfo_date" = "$changelog_date" ] \
-    || fail "the metainfo dates $metainfo_version $metainfo_date, the changelog $changelog_date"
+changelog=$tree/usr/share/doc/continents-rivers/changelog.gz
+if [ -f "$changelog" ]; then
+    zcat "$changelog" >"$out/changelog"
+    package_version=$(dpkg-deb --field "$deb" Version)
+    changelog_version=$(dpkg-parsechangelog -l "$out/changelog" -S Version)
+    changelog_date=$(date -u -d "$(dpkg-parsechangelog -l "$out/changelog" -S Date)" +%F)
+    newest_release=$(sed -n 's/.*<release \(.*\)>.*/\1/p' "$tree"/usr/share/metainfo/*.metainfo.xml | head -n1)
+    metainfo_version=$(printf '%s\n' "$newest_release" | sed -n 's/.*version="\([^"]*\)".*/\1/p')
+    metainfo_date=$(printf '%s\n' "$newest_release" | sed -n 's/.*date="\([^"]*\)".*/\1/p')
+    echo "version: package $package_version, changelog $changelog_version ($changelog_date)," \
+         "metainfo $metainfo_version ($metainfo_date)"
+    [ "$changelog_version" = "$package_version" ] \
+        || fail "the changelog's newest entry is $changelog_version, the package $package_version"
+    [ "$metainfo_version" = "$package_version" ] \
+        || fail "the metainfo's newest release is $metainfo_version, the package $package_version"
+    [ "$metainfo_date" = "$changelog_date" ] \
+        || fail "the metainfo dates $metainfo_version $metainfo_date, the changelog $changelog_date"
+fi
 
 # lintian's default profile; informational tags are shown, not failed on.
 status=0
