@@ -24,16 +24,19 @@ icons=$prefix/share/icons/hicolor
 file "$icons/32x32/apps/$id.png" | grep -q 'PNG image data, 32 x 32' \
     || fail "no 32x32 PNG icon named $id"
 file "$icons/scalable/apps/$id.svg" | grep -q 'SVG' || fail "no scalable icon named $id"
-# Both icons are drawn by hand; a desktop picks either by size, so they must
-# show the same picture. Rendered at 32x32 the SVG stays within 5% (RMSE) of
-# the PNG: even a mirrored hamburger is 6% off, another colour 27%.
+# A desktop picks either icon by size, so they must show the same picture.
+# The SVG is the PNG's pixels as squares on the pixel grid
+# (packaging/trace-icon), so a renderer has no edge to anti-alias at 32x32:
+# within 1% RMSE, alpha included (ImageMagick 6 leaves alpha out by default,
+# 7 counts it). A hand-drawn SVG of the same hamburger is 6.6% off, a
+# mirrored one 8.6%, a slight change of hue 6.2%.
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 rsvg-convert -w 32 -h 32 "$icons/scalable/apps/$id.svg" -o "$scratch/svg.png" \
     || fail "the scalable icon does not render"
-difference=$(compare -metric RMSE "$icons/32x32/apps/$id.png" "$scratch/svg.png" null: 2>&1 \
+difference=$(compare -channel RGBA -metric RMSE "$icons/32x32/apps/$id.png" "$scratch/svg.png" null: 2>&1 \
     | sed -n 's/.*(\(.*\)).*/\1/p')
-awk -v d="$difference" 'BEGIN { exit !(d != "" && d < 0.05) }' \
+awk -v d="$difference" 'BEGIN { exit !(d != "" && d < 0.01) }' \
     || fail "the PNG and SVG icons differ (RMSE ${difference:-unknown})"
 
 metainfo=$prefix/share/metainfo/$id.metainfo.xml
