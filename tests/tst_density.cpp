@@ -29,6 +29,7 @@ private slots:
     void captionsFit_data();
     void captionsFit();
     void riverNamesFit();
+    void riverRowsShowWhole();
     void reportLinesWrapInside();
 
 private:
@@ -160,6 +161,28 @@ void TestDensity::riverNamesFit()
         const auto [top, bottom] = inkRows(rivers->font(), name, height);
         QVERIFY2(top >= -fringe && bottom <= height + fringe,
                  qPrintable(QStringLiteral("%1: ink from row %2 to %3 of %4").arg(name).arg(top).arg(bottom).arg(height)));
+    }
+}
+
+void TestDensity::riverRowsShowWhole()
+{
+    auto *rivers = window->findChild<QListWidget *>(QStringLiteral("List1_0"));
+    QScrollBar *bar = rivers->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    // Wherever the pupil scrolls, a river shows whole or not at all: never
+    // the tops of its letters, nor a strip of highlight under the last row.
+    for (int value = bar->minimum(); value <= bar->maximum(); ++value) {
+        bar->setValue(value);
+        const QRect viewport = rivers->viewport()->rect();
+        for (int row = 0; row < rivers->count(); ++row) {
+            const QRect shown = rivers->visualItemRect(rivers->item(row)).intersected(viewport);
+            QVERIFY2(shown.isEmpty() || shown.height() == rivers->visualItemRect(rivers->item(row)).height(),
+                     qPrintable(QStringLiteral("scrolled to %1: %2 shows %3 of its %4 rows")
+                                    .arg(value)
+                                    .arg(rivers->item(row)->text())
+                                    .arg(shown.height())
+                                    .arg(rivers->visualItemRect(rivers->item(row)).height())));
+        }
     }
 }
 

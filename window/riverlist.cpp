@@ -8,10 +8,12 @@
 
 namespace {
 
-// River rows as tall as the font's line spacing, rounded up to whole pixels.
-// Qt makes them as tall as its ascent and descent, which the feet of д and
-// the tail of у overshoot: the row below then cuts them off, and at twice the
-// pixel density that shows.
+// River rows tall enough for the ink of every river name, centred in its row
+// as the style centres it. Qt makes rows as tall as the font's ascent and
+// descent, which the feet of д and the tail of у overshoot; the row below then
+// cuts them off, and at twice the pixel density that shows. The font's line
+// spacing covered them only while Qt counted the font's leading in it, which
+// Qt 6.8 no longer does.
 class RiverRows : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -19,8 +21,27 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
-        size.setHeight(std::max(size.height(), int(std::ceil(QFontMetricsF(option.font).lineSpacing()))));
+        size.setHeight(std::max(size.height(), inkHeight(option.font, *index.model())));
         return size;
+    }
+
+private:
+    static int inkHeight(const QFont &font, const QAbstractItemModel &model)
+    {
+        // A line's ink reaches as high and as low as its letters' do, so
+        // every letter of every name, once, stands for them all.
+        QString letters;
+        for (int row = 0; row < model.rowCount(); ++row)
+            for (const QChar letter : model.index(row, 0).data().toString())
+                if (!letters.contains(letter))
+                    letters.append(letter);
+        const QFontMetricsF metrics(font);
+        const QRectF ink = metrics.tightBoundingRect(letters);
+        // The style centres the font's height in the row, which puts the
+        // baseline this far below the row's middle.
+        const qreal baseline = (metrics.ascent() - metrics.descent()) / 2;
+        const qreal halfHeight = std::max(baseline + ink.bottom(), -(baseline + ink.top()));
+        return int(std::ceil(2 * halfHeight));
     }
 };
 
@@ -32,6 +53,20 @@ RiverList::RiverList(QWidget *parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformItemSizes(true);
     setItemDelegate(new RiverRows(this));
+}
+
+// Only whole rows show, as in a list box that keeps to whole rows: the rows
+// rarely divide the list's height, and the row under the last whole one
+// would show the tops of its letters, or a strip of highlight when it is the
+// chosen river. What is left over stays empty below the rows.
+void RiverList::updateGeometries()
+{
+    if (count() > 0) {
+        const int leftOver = contentsRect().height() % sizeHintForRow(0);
+        if (viewportMargins().bottom() != leftOver)
+            setViewportMargins(0, 0, 0, leftOver);
+    }
+    QListWidget::updateGeometries();
 }
 
 int RiverList::chosenRow() const
