@@ -31,6 +31,7 @@ private slots:
     void riverNamesFit();
     void riverRowsShowWhole();
     void reportLinesWrapInside();
+    void reportLinesShowWhole();
 
 private:
     MainWindow *window = nullptr;
@@ -214,6 +215,36 @@ void TestDensity::reportLinesWrapInside()
                           Qt::LeftButton);
         QCOMPARE(window->reportText(), expectedReport(code));
         checkLines(QStringLiteral("report %1").arg(code));
+    }
+}
+
+void TestDensity::reportLinesShowWhole()
+{
+    auto *text = window->findChild<QPlainTextEdit *>(QStringLiteral("Text1_0"));
+    // The statement at start, and Asia's report, the longest, as each first
+    // shows: from the top, no line cut off at the bottom.
+    for (int code : {-1, 1}) {
+        if (code >= 0)
+            QTest::mouseClick(window->findChild<QWidget *>(QStringLiteral("Option1_%1").arg(code)),
+                              Qt::LeftButton);
+        QCOMPARE(text->verticalScrollBar()->value(), 0);
+        const QRect viewport = text->viewport()->rect();
+        for (QTextBlock block = text->document()->begin(); block.isValid(); block = block.next()) {
+            const QTextLayout *layout = block.layout();
+            for (int i = 0; i < layout->lineCount(); ++i) {
+                QTextCursor cursor(block);
+                cursor.setPosition(block.position() + layout->lineAt(i).textStart());
+                const QRect line = text->cursorRect(cursor);
+                const int shown = line.intersected(viewport).height();
+                QVERIFY2(shown == 0 || shown == line.height(),
+                         qPrintable(QStringLiteral("%1: \"%2…\" shows %3 of its %4 rows")
+                                        .arg(code < 0 ? QStringLiteral("statement")
+                                                      : QStringLiteral("report %1").arg(code))
+                                        .arg(block.text().mid(layout->lineAt(i).textStart(), 20))
+                                        .arg(shown)
+                                        .arg(line.height())));
+            }
+        }
     }
 }
 

@@ -1,5 +1,9 @@
 #include "reportarea.h"
 
+#include <QTextDocument>
+
+#include <cmath>
+
 ReportArea::ReportArea(QWidget *parent)
     : QPlainTextEdit(parent)
 {
@@ -18,4 +22,32 @@ void ReportArea::setReport(std::string_view report)
     QString shown = QString::fromUtf8(report.data(), qsizetype(report.size()));
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     setPlainText(shown);
+}
+
+void ReportArea::resizeEvent(QResizeEvent *event)
+{
+    showWholeLines();
+    QPlainTextEdit::resizeEvent(event);
+}
+
+void ReportArea::changeEvent(QEvent *event)
+{
+    QPlainTextEdit::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        showWholeLines();
+}
+
+// The statement and every report start at the top, and the last line the
+// area shows there is whole: with Qt 6.4's line spacing nine lines fill it
+// exactly, but Qt 6.8 no longer counts the font's leading and the tops of a
+// tenth line's letters would show under them. What is left over stays empty
+// below the lines.
+void ReportArea::showWholeLines()
+{
+    // Lines stand the font's line spacing apart, rounded up to whole pixels.
+    const int lineHeight = int(std::ceil(QFontMetricsF(font()).lineSpacing()));
+    const int lines = contentsRect().height() - int(document()->documentMargin());
+    const int leftOver = lines % lineHeight;
+    if (viewportMargins().bottom() != leftOver)
+        setViewportMargins(0, 0, 0, leftOver);
 }

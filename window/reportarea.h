@@ -19,6 +19,12 @@ public:
     // Lines end in CR LF; the area shows each as a line of its own.
     void setReport(std::string_view report);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
 private:
+    void showWholeLines();
+
     std::string m_report;
 };
