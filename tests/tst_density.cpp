@@ -15,6 +15,8 @@
 #include <QTextBlock>
 #include <QTextLayout>
 
+#include <optional>
+
 // Run once for each scale factor a school screen may have (QT_SCALE_FACTOR
 // 1, 1.25, 1.5, 2, set by CTest). Nothing may be cut off: every caption and
 // river name fits the room its control gives it, measured in the control's
@@ -59,6 +61,21 @@ std::pair<qreal, qreal> inkRows(const QFont &font, const QString &text, qreal ba
     const qreal baseline = (bandHeight - metrics.height()) / 2 + metrics.ascent();
     const QRectF ink = metrics.tightBoundingRect(text);
     return {baseline + ink.top(), baseline + ink.bottom()};
+}
+
+// What is left over under a scroll area's whole lines stays empty, in the
+// colour of the field above it: the colour in the middle of that strip, and
+// the field's, when there is a strip.
+std::optional<std::pair<QColor, QColor>> leftOverColour(QAbstractScrollArea *area)
+{
+    const QRect viewport = area->viewport()->geometry();
+    const int bottom = area->contentsRect().bottom();
+    if (bottom <= viewport.bottom())
+        return std::nullopt;
+    const QImage image = area->grab().toImage();
+    const QPoint middle(viewport.center().x(), (viewport.bottom() + 1 + bottom) / 2);
+    return std::pair(image.pixelColor(middle * image.devicePixelRatio()),
+                     area->viewport()->palette().color(QPalette::Base));
 }
 
 } // namespace
@@ -185,6 +202,8 @@ void TestDensity::riverRowsShowWhole()
                                     .arg(rivers->visualItemRect(rivers->item(row)).height())));
         }
     }
+    if (const auto strip = leftOverColour(rivers))
+        QCOMPARE(strip->first, strip->second);
 }
 
 void TestDensity::reportLinesWrapInside()
@@ -246,6 +265,8 @@ void TestDensity::reportLinesShowWhole()
             }
         }
     }
+    if (const auto strip = leftOverColour(text))
+        QCOMPARE(strip->first, strip->second);
 }
 
 QTEST_MAIN(TestDensity)

@@ -14,6 +14,10 @@ ReportArea::ReportArea(QWidget *parent)
     // report can be read and selected without a mouse.
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     setFocusPolicy(Qt::StrongFocus);
+    // Below the last whole line the area shows its own field colour, not the
+    // window's behind it.
+    setBackgroundRole(QPalette::Base);
+    setAutoFillBackground(true);
 }
 
 void ReportArea::setReport(std::string_view report)

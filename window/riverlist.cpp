@@ -53,6 +53,10 @@ RiverList::RiverList(QWidget *parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformItemSizes(true);
     setItemDelegate(new RiverRows(this));
+    // Below the last whole row the list shows its own field colour, not the
+    // window's behind it.
+    setBackgroundRole(QPalette::Base);
+    setAutoFillBackground(true);
 }
 
 // Only whole rows show, as in a list box that keeps to whole rows: the rows
