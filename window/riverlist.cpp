@@ -1,47 +1,32 @@
 #include "riverlist.h"
 
+#include "look.h"
+
 #include <QKeyEvent>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
-// River rows tall enough for the ink of every river name, centred in its row
-// as the style centres it. Qt makes rows as tall as the font's ascent and
-// descent, which the feet of д and the tail of у overshoot; the row below then
-// cuts them off, and at twice the pixel density that shows. The font's line
-// spacing covered them only while Qt counted the font's leading in it, which
-// Qt 6.8 no longer does.
+// River rows tall enough for the ink of every river name: the feet of д and
+// the tail of у reach below the rows Qt makes, and the row below would cut
+// them off.
 class RiverRows : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        QSize size = QStyledItemDelegate::sizeHint(option, index);
-        size.setHeight(std::max(size.height(), inkHeight(option.font, *index.model())));
-        return size;
-    }
-
-private:
-    static int inkHeight(const QFont &font, const QAbstractItemModel &model)
-    {
-        // A line's ink reaches as high and as low as its letters' do, so
-        // every letter of every name, once, stands for them all.
         QString letters;
-        for (int row = 0; row < model.rowCount(); ++row)
-            for (const QChar letter : model.index(row, 0).data().toString())
+        const QAbstractItemModel *model = index.model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            for (const QChar letter : model->index(row, 0).data().toString())
                 if (!letters.contains(letter))
                     letters.append(letter);
-        const QFontMetricsF metrics(font);
-        const QRectF ink = metrics.tightBoundingRect(letters);
-        // The style centres the font's height in the row, which puts the
-        // baseline this far below the row's middle.
-        const qreal baseline = (metrics.ascent() - metrics.descent()) / 2;
-        const qreal halfHeight = std::max(baseline + ink.bottom(), -(baseline + ink.top()));
-        return int(std::ceil(2 * halfHeight));
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(std::max(size.height(), look::riverRowHeight(option.font, letters)));
+        return size;
     }
 };
 
