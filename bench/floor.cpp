@@ -95,12 +95,17 @@ void addLine(QWidget *window, const QString &text, QRect line, const QRect &insi
 [[maybe_unused]] void addRivers(QWidget *window)
 {
     const QRect inside = scrolledInside(window, look::riverList);
-    // The program's rows are as tall as the font's line spacing.
-    const int rowHeight = int(std::ceil(QFontMetricsF(window->font()).lineSpacing()));
+    QString letters;
+    for (const auto &river : catalogue::rivers)
+        for (const QChar letter : fromUtf8(river.name))
+            if (!letters.contains(letter))
+                letters.append(letter);
+    // The program's rows, of which it shows only whole ones.
+    const int rowHeight = look::riverRowHeight(window->font(), letters);
     const int margin = window->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1;
     for (std::size_t row = 0; row < catalogue::rivers.size(); ++row) {
         const int top = inside.top() + int(row) * rowHeight;
-        if (top > inside.bottom())
+        if (top + rowHeight > inside.bottom() + 1)
             break;
         addLine(window, fromUtf8(catalogue::rivers[row].name),
                 QRect(inside.left() + margin, top, inside.width() - margin, rowHeight), inside);

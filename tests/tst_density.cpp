@@ -15,6 +15,8 @@
 #include <QTextBlock>
 #include <QTextLayout>
 
+#include <optional>
+
 // Run once for each scale factor a school screen may have (QT_SCALE_FACTOR
 // 1, 1.25, 1.5, 2, set by CTest). Nothing may be cut off: every caption and
 // river name fits the room its control gives it, measured in the control's
@@ -29,7 +31,9 @@ private slots:
     void captionsFit_data();
     void captionsFit();
     void riverNamesFit();
+    void riverRowsShowWhole();
     void reportLinesWrapInside();
+    void reportLinesShowWhole();
 
 private:
     MainWindow *window = nullptr;
@@ -57,6 +61,21 @@ std::pair<qreal, qreal> inkRows(const QFont &font, const QString &text, qreal ba
     const qreal baseline = (bandHeight - metrics.height()) / 2 + metrics.ascent();
     const QRectF ink = metrics.tightBoundingRect(text);
     return {baseline + ink.top(), baseline + ink.bottom()};
+}
+
+// What is left over under a scroll area's whole lines stays empty, in the
+// colour of the field above it: the colour in the middle of that strip, and
+// the field's, when there is a strip.
+std::optional<std::pair<QColor, QColor>> leftOverColour(QAbstractScrollArea *area)
+{
+    const QRect viewport = area->viewport()->geometry();
+    const int bottom = area->contentsRect().bottom();
+    if (bottom <= viewport.bottom())
+        return std::nullopt;
+    const QImage image = area->grab().toImage();
+    const QPoint middle(viewport.center().x(), (viewport.bottom() + 1 + bottom) / 2);
+    return std::pair(image.pixelColor(middle * image.devicePixelRatio()),
+                     area->viewport()->palette().color(QPalette::Base));
 }
 
 } // namespace
@@ -163,6 +182,30 @@ void TestDensity::riverNamesFit()
     }
 }
 
+void TestDensity::riverRowsShowWhole()
+{
+    auto *rivers = window->findChild<QListWidget *>(QStringLiteral("List1_0"));
+    QScrollBar *bar = rivers->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    // Wherever the pupil scrolls, a river shows whole or not at all: never
+    // the tops of its letters, nor a strip of highlight under the last row.
+    for (int value = bar->minimum(); value <= bar->maximum(); ++value) {
+        bar->setValue(value);
+        const QRect viewport = rivers->viewport()->rect();
+        for (int row = 0; row < rivers->count(); ++row) {
+            const QRect shown = rivers->visualItemRect(rivers->item(row)).intersected(viewport);
+            QVERIFY2(shown.isEmpty() || shown.height() == rivers->visualItemRect(rivers->item(row)).height(),
+                     qPrintable(QStringLiteral("scrolled to %1: %2 shows %3 of its %4 rows")
+                                    .arg(value)
+                                    .arg(rivers->item(row)->text())
+                                    .arg(shown.height())
+                                    .arg(rivers->visualItemRect(rivers->item(row)).height())));
+        }
+    }
+    if (const auto strip = leftOverColour(rivers))
+        QCOMPARE(strip->first, strip->second);
+}
+
 void TestDensity::reportLinesWrapInside()
 {
     auto *text = window->findChild<QPlainTextEdit *>(QStringLiteral("Text1_0"));
@@ -192,6 +235,38 @@ void TestDensity::reportLinesWrapInside()
         QCOMPARE(window->reportText(), expectedReport(code));
         checkLines(QStringLiteral("report %1").arg(code));
     }
+}
+
+void TestDensity::reportLinesShowWhole()
+{
+    auto *text = window->findChild<QPlainTextEdit *>(QStringLiteral("Text1_0"));
+    // The statement at start, and Asia's report, the longest, as each first
+    // shows: from the top, no line cut off at the bottom.
+    for (int code : {-1, 1}) {
+        if (code >= 0)
+            QTest::mouseClick(window->findChild<QWidget *>(QStringLiteral("Option1_%1").arg(code)),
+                              Qt::LeftButton);
+        QCOMPARE(text->verticalScrollBar()->value(), 0);
+        const QRect viewport = text->viewport()->rect();
+        for (QTextBlock block = text->document()->begin(); block.isValid(); block = block.next()) {
+            const QTextLayout *layout = block.layout();
+            for (int i = 0; i < layout->lineCount(); ++i) {
+                QTextCursor cursor(block);
+                cursor.setPosition(block.position() + layout->lineAt(i).textStart());
+                const QRect line = text->cursorRect(cursor);
+                const int shown = line.intersected(viewport).height();
+                QVERIFY2(shown == 0 || shown == line.height(),
+                         qPrintable(QStringLiteral("%1: \"%2…\" shows %3 of its %4 rows")
+                                        .arg(code < 0 ? QStringLiteral("statement")
+                                                      : QStringLiteral("report %1").arg(code))
+                                        .arg(block.text().mid(layout->lineAt(i).textStart(), 20))
+                                        .arg(shown)
+                                        .arg(line.height())));
+            }
+        }
+    }
+    if (const auto strip = leftOverColour(text))
+        QCOMPARE(strip->first, strip->second);
 }
 
 QTEST_MAIN(TestDensity)

@@ -1,13 +1,32 @@
 #include "look.h"
 
+#include <QFontMetricsF>
 #include <QPalette>
 #include <QWidget>
+
+#include <algorithm>
+#include <cmath>
 
 namespace look {
 
 QFont windowFont()
 {
     return QFont(QStringLiteral("Times New Roman"), 12);
+}
+
+int riverRowHeight(const QFont &font, const QString &letters)
+{
+    // Qt makes rows as tall as the font's ascent and descent, which the feet
+    // of д and the tail of у overshoot. The font's line spacing covered them
+    // only while Qt counted the font's leading in it, which Qt 6.8 no longer
+    // does. A line's ink reaches as high and as low as its letters' do.
+    const QFontMetricsF metrics(font);
+    const QRectF ink = metrics.tightBoundingRect(letters);
+    // The style centres the font's height in the row, which puts the
+    // baseline this far below the row's middle.
+    const qreal baseline = (metrics.ascent() - metrics.descent()) / 2;
+    const qreal halfHeight = std::max(baseline + ink.bottom(), -(baseline + ink.top()));
+    return int(std::ceil(2 * halfHeight));
 }
 
 void colour(QWidget *widget, const QColor &background)

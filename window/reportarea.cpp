@@ -1,6 +1,11 @@
 #include "reportarea.h"
 
 #include "texts.h"
+#include "utf8.h"
+
+#include <QTextDocument>
+
+#include <cmath>
 
 ReportArea::ReportArea(QWidget *parent)
     : QPlainTextEdit(parent)
@@ -12,15 +17,47 @@ ReportArea::ReportArea(QWidget *parent)
     // report can be read and selected without a mouse.
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     setFocusPolicy(Qt::StrongFocus);
+    // Below the last whole line the area shows its own field colour, not the
+    // window's behind it.
+    setBackgroundRole(QPalette::Base);
+    setAutoFillBackground(true);
 }
 
 void ReportArea::setReport(std::string_view report)
 {
     m_report = report;
-    QString shown = QString::fromUtf8(report.data(), qsizetype(report.size()));
+    QString shown = fromUtf8(report);
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     setPlainText(shown);
     const std::string_view description =
         report == texts::statement ? texts::statementDescription : texts::reportDescription;
-    setAccessibleDescription(QString::fromUtf8(description.data(), qsizetype(description.size())));
+    setAccessibleDescription(fromUtf8(description));
+}
+
+void ReportArea::resizeEvent(QResizeEvent *event)
+{
+    showWholeLines();
+    QPlainTextEdit::resizeEvent(event);
+}
+
+void ReportArea::changeEvent(QEvent *event)
+{
+    QPlainTextEdit::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        showWholeLines();
+}
+
+// The statement and every report start at the top, and the last line the
+// area shows there is whole: with Qt 6.4's line spacing nine lines fill it
+// exactly, but Qt 6.8 no longer counts the font's leading and the tops of a
+// tenth line's letters would show under them. What is left over stays empty
+// below the lines.
+void ReportArea::showWholeLines()
+{
+    // Lines stand the font's line spacing apart, rounded up to whole pixels.
+    const int lineHeight = int(std::ceil(QFontMetricsF(font()).lineSpacing()));
+    const int lines = contentsRect().height() - int(document()->documentMargin());
+    const int leftOver = lines % lineHeight;
+    if (viewportMargins().bottom() != leftOver)
+        setViewportMargins(0, 0, 0, leftOver);
 }

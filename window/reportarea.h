@@ -20,6 +20,12 @@ public:
     // screen reader is told whether it shows the statement or a report.
     void setReport(std::string_view report);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
 private:
+    void showWholeLines();
+
     std::string m_report;
 };

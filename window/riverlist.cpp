@@ -1,25 +1,31 @@
 #include "riverlist.h"
 
+#include "look.h"
+
 #include <QKeyEvent>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
-// River rows as tall as the font's line spacing, rounded up to whole pixels.
-// Qt makes them as tall as its ascent and descent, which the feet of д and
-// the tail of у overshoot: the row below then cuts them off, and at twice the
-// pixel density that shows.
+// River rows tall enough for the ink of every river name: the feet of д and
+// the tail of у reach below the rows Qt makes, and the row below would cut
+// them off.
 class RiverRows : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
+        QString letters;
+        const QAbstractItemModel *model = index.model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            for (const QChar letter : model->index(row, 0).data().toString())
+                if (!letters.contains(letter))
+                    letters.append(letter);
         QSize size = QStyledItemDelegate::sizeHint(option, index);
-        size.setHeight(std::max(size.height(), int(std::ceil(QFontMetricsF(option.font).lineSpacing()))));
+        size.setHeight(std::max(size.height(), look::riverRowHeight(option.font, letters)));
         return size;
     }
 };
@@ -32,6 +38,24 @@ RiverList::RiverList(QWidget *parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformItemSizes(true);
     setItemDelegate(new RiverRows(this));
+    // Below the last whole row the list shows its own field colour, not the
+    // window's behind it.
+    setBackgroundRole(QPalette::Base);
+    setAutoFillBackground(true);
+}
+
+// Only whole rows show, as in a list box that keeps to whole rows: the rows
+// rarely divide the list's height, and the row under the last whole one
+// would show the tops of its letters, or a strip of highlight when it is the
+// chosen river. What is left over stays empty below the rows.
+void RiverList::updateGeometries()
+{
+    if (count() > 0) {
+        const int leftOver = contentsRect().height() % sizeHintForRow(0);
+        if (viewportMargins().bottom() != leftOver)
+            setViewportMargins(0, 0, 0, leftOver);
+    }
+    QListWidget::updateGeometries();
 }
 
 int RiverList::chosenRow() const

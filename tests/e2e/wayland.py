@@ -24,6 +24,9 @@ APP_ID = "org.example.ContinentsRivers"
 SIZE = (461, 359)
 WINDOW_COLOUR = (192, 192, 255)
 TITLE_BAR = 20  # rows above the client area that a title bar covers at least
+# WAYLAND_DEBUG names an object interface@id up to libwayland 1.22 (Debian
+# 12) and interface#id from 1.23 (Debian 13).
+TOPLEVEL = r"xdg_toplevel[@#]\d+"
 
 
 class Compositor(Weston):
@@ -68,11 +71,11 @@ def session(compositor, program):
         check(running.poll() is None, "the program ended:\n" + compositor.log("program")[-3000:])
         return compositor.log("program")
 
-    poll("the toplevel to be configured", lambda: re.search(r"xdg_toplevel@\d+\.configure\(", requests()))
+    poll("the toplevel to be configured", lambda: re.search(TOPLEVEL + r"\.configure\(", requests()))
     client = poll("the window on screen", lambda: client_area(compositor.screen()))
     log = requests()
-    made = [line for line in log.splitlines() if "xdg_toplevel@" in line and "->" in line]
-    for request in ["get_toplevel(new id xdg_toplevel@", 'set_title("%s")' % TITLE,
+    made = [line for line in log.splitlines() if re.search(TOPLEVEL, line) and "->" in line]
+    for request in ["get_toplevel(new id xdg_toplevel", 'set_title("%s")' % TITLE,
                     'set_app_id("%s")' % APP_ID, "set_min_size(%d, %d)" % SIZE,
                     "set_max_size(%d, %d)" % SIZE]:
         check(request in log, "the program never asked %s; its toplevel requests:\n%s"
