@@ -192,6 +192,23 @@ class Processes:
         os.mkdir(self.runtime, 0o700)
         self.env["XDG_RUNTIME_DIR"] = self.runtime
 
+    def __enter__(self):
+        """Starts what the subclass's _begin starts; if any of it fails, ends
+        what had started, and a failure carries what each process printed."""
+        try:
+            self._begin()
+        except Failure as failure:
+            logs = self.logs()
+            self.__exit__(None, None, None)
+            raise Failure("%s\n%s" % (failure, logs))
+        except BaseException:
+            self.__exit__(None, None, None)
+            raise
+        return self
+
+    def _begin(self):
+        pass
+
     def __exit__(self, *_):
         for name, process in reversed(self.processes):
             self.end(process)
@@ -279,34 +296,25 @@ class Desktop(Processes):
         self.window_manager = window_manager
         self.accessibility = accessibility
 
-    def __enter__(self):
-        try:
-            self._start_x()
-            # The bus first: a window manager that finds none may start one
-            # of its own that outlives the test.
-            self._start_bus()
-            # GSettings in memory: metacity would otherwise write dconf's
-            # files under the home folder.
-            manager = self.start(self.window_manager, WINDOW_MANAGERS[self.window_manager],
-                                 env=dict(self.env, GSETTINGS_BACKEND="memory"))
+    def _begin(self):
+        self._start_x()
+        # The bus first: a window manager that finds none may start one of
+        # its own that outlives the test.
+        self._start_bus()
+        # GSettings in memory: metacity would otherwise write dconf's files
+        # under the home folder.
+        manager = self.start(self.window_manager, WINDOW_MANAGERS[self.window_manager],
+                             env=dict(self.env, GSETTINGS_BACKEND="memory"))
 
-            # A window mapped before the window manager has taken the screen
-            # may never be managed: wait for its own check window.
-            def managing():
-                check(manager.poll() is None, "%s ended with status %s"
-                      % (self.window_manager, manager.returncode))
-                return "window id" in self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK")
-            poll("the window manager", managing)
-            if self.accessibility:
-                self.start_accessibility(enabled=self.accessibility == "enabled")
-        except Failure as failure:
-            logs = self.logs()
-            self.__exit__(None, None, None)
-            raise Failure("%s\n%s" % (failure, logs))
-        except BaseException:
-            self.__exit__(None, None, None)
-            raise
-        return self
+        # A window mapped before the window manager has taken the screen may
+        # never be managed: wait for its own check window.
+        def managing():
+            check(manager.poll() is None, "%s ended with status %s"
+                  % (self.window_manager, manager.returncode))
+            return "window id" in self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK")
+        poll("the window manager", managing)
+        if self.accessibility:
+            self.start_accessibility(enabled=self.accessibility == "enabled")
 
     def _start_x(self):
         # Xvfb picks a free display itself and names it once it takes
@@ -411,23 +419,14 @@ class Weston(Processes):
     def start(self, name, command, **options):
         return super().start(name, command, output_too=True, cwd=self.scratch, **options)
 
-    def __enter__(self):
-        try:
-            weston = self.start("weston", ["weston", "--backend=headless-backend.so",
-                                           "--use-pixman", "--width=1024", "--height=768",
-                                           "--socket=" + WESTON_SOCKET, "--idle-time=0", "--debug"])
-            poll("weston's socket", lambda: weston.poll() is not None
-                 or os.path.exists(os.path.join(self.runtime, WESTON_SOCKET)))
-            check(weston.poll() is None, "weston stopped:\n" + self.log("weston"))
-        except Failure as failure:
-            logs = self.logs()
-            self.__exit__(None, None, None)
-            raise Failure("%s\n%s" % (failure, logs))
-        except BaseException:
-            self.__exit__(None, None, None)
-            raise
+    def _begin(self):
+        weston = self.start("weston", ["weston", "--backend=headless-backend.so",
+                                       "--use-pixman", "--width=1024", "--height=768",
+                                       "--socket=" + WESTON_SOCKET, "--idle-time=0", "--debug"])
+        poll("weston's socket", lambda: weston.poll() is not None
+             or os.path.exists(os.path.join(self.runtime, WESTON_SOCKET)))
+        check(weston.poll() is None, "weston stopped:\n" + self.log("weston"))
         self.env["WAYLAND_DISPLAY"] = WESTON_SOCKET
-        return self
 
 
 def ended_from_outside():
