@@ -95,13 +95,8 @@ void addLine(QWidget *window, const QString &text, QRect line, const QRect &insi
 [[maybe_unused]] void addRivers(QWidget *window)
 {
     const QRect inside = scrolledInside(window, look::riverList);
-    QString letters;
-    for (const auto &river : catalogue::rivers)
-        for (const QChar letter : fromUtf8(river.name))
-            if (!letters.contains(letter))
-                letters.append(letter);
     // The program's rows, of which it shows only whole ones.
-    const int rowHeight = look::riverRowHeight(window->font(), letters);
+    const int rowHeight = look::riverRowHeight(window->font());
     const int margin = window->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1;
     for (std::size_t row = 0; row < catalogue::rivers.size(); ++row) {
         const int top = inside.top() + int(row) * rowHeight;

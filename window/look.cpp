@@ -1,5 +1,8 @@
 #include "look.h"
 
+#include "catalogue/catalogue.h"
+#include "utf8.h"
+
 #include <QFontMetricsF>
 #include <QPalette>
 #include <QWidget>
@@ -14,8 +17,17 @@ QFont windowFont()
     return QFont(QStringLiteral("Times New Roman"), 12);
 }
 
-int riverRowHeight(const QFont &font, const QString &letters)
+int riverRowHeight(const QFont &font)
 {
+    // Every letter of every river name, each once.
+    static const QString letters = [] {
+        QString found;
+        for (const auto &river : catalogue::rivers)
+            for (const QChar letter : fromUtf8(river.name))
+                if (!found.contains(letter))
+                    found.append(letter);
+        return found;
+    }();
     // Qt makes rows as tall as the font's ascent and descent, which the feet
     // of д and the tail of у overshoot. The font's line spacing covered them
     // only while Qt counted the font's leading in it, which Qt 6.8 no longer

@@ -61,9 +61,8 @@ inline constexpr QColor circleColour{255, 255, 255};
 QFont windowFont();
 
 // River rows are tall enough for the ink of every river name in the font,
-// each name's text centred in its row as the style centres it. Given every
-// letter of every name, once.
-int riverRowHeight(const QFont &font, const QString &letters);
+// each name's text centred in its row as the style centres it.
+int riverRowHeight(const QFont &font);
 
 // Fills the widget with one of the colours above and gives it the ink to
 // match: its own texts, its focus ring, and, for a continent, its circle.

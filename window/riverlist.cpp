@@ -18,16 +18,19 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        QString letters;
-        const QAbstractItemModel *model = index.model();
-        for (int row = 0; row < model->rowCount(); ++row)
-            for (const QChar letter : model->index(row, 0).data().toString())
-                if (!letters.contains(letter))
-                    letters.append(letter);
+        // The list asks on every layout; the ink is measured once for each font.
+        if (option.font != measuredFont || inkHeight < 0) {
+            measuredFont = option.font;
+            inkHeight = look::riverRowHeight(option.font);
+        }
         QSize size = QStyledItemDelegate::sizeHint(option, index);
-        size.setHeight(std::max(size.height(), look::riverRowHeight(option.font, letters)));
+        size.setHeight(std::max(size.height(), inkHeight));
         return size;
     }
+
+private:
+    mutable QFont measuredFont;
+    mutable int inkHeight = -1;
 };
 
 } // namespace
