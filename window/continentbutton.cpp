@@ -1,11 +1,10 @@
 #include "continentbutton.h"
 
+#include "continentframe.h"
 #include "focusring.h"
 
 #include <QKeyEvent>
 #include <QPainter>
-
-#include <algorithm>
 
 // The whole strip looks like the button, so a click anywhere on it counts,
 // not only on the circle and the caption.
@@ -53,14 +52,14 @@ void ContinentButton::keyPressEvent(QKeyEvent *event)
         QRadioButton::keyPressEvent(event);
         return;
     }
-    QList<ContinentButton *> column = parentWidget()->findChildren<ContinentButton *>(Qt::FindDirectChildrenOnly);
-    std::sort(column.begin(), column.end(), [](const QWidget *a, const QWidget *b) { return a->y() < b->y(); });
+    auto *frame = qobject_cast<ContinentFrame *>(parentWidget());
+    const QWidgetList column = frame ? frame->column() : QWidgetList{};
     const qsizetype reached = column.indexOf(this) + step;
-    if (reached < 0 || reached >= column.size()) {
+    auto *next = qobject_cast<QAbstractButton *>(column.value(reached));
+    if (!next) {
         event->ignore();
         return;
     }
-    ContinentButton *next = column[reached];
     if (!next->isChecked())
         next->click();
     next->setFocus(step < 0 ? Qt::BacktabFocusReason : Qt::TabFocusReason);

@@ -31,17 +31,17 @@ public:
     {
         auto found = QAccessibleWidget::relations(match);
         if ((match & QAccessible::Labelled) && !frame()->title().isEmpty())
-            for (QWidget *button : column())
+            for (QWidget *button : frame()->column())
                 if (QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(button))
                     found.append({iface, QAccessible::Labelled});
         return found;
     }
 
-    int childCount() const override { return int(column().size()); }
+    int childCount() const override { return int(frame()->column().size()); }
 
     QAccessibleInterface *child(int index) const override
     {
-        const QWidgetList buttons = column();
+        const QWidgetList buttons = frame()->column();
         return index >= 0 && index < buttons.size() ? QAccessible::queryAccessibleInterface(buttons.at(index))
                                                      : nullptr;
     }
@@ -50,22 +50,11 @@ public:
     {
         if (!child || !child->object() || !child->object()->isWidgetType())
             return -1;
-        return int(column().indexOf(static_cast<QWidget *>(child->object())));
+        return int(frame()->column().indexOf(static_cast<QWidget *>(child->object())));
     }
 
 private:
     const ContinentFrame *frame() const { return static_cast<const ContinentFrame *>(widget()); }
-
-    QWidgetList column() const
-    {
-        QWidgetList shown;
-        for (QObject *object : widget()->children())
-            if (auto *child = qobject_cast<QWidget *>(object); child && child->isVisibleTo(widget()))
-                shown << child;
-        std::stable_sort(shown.begin(), shown.end(),
-                         [](const QWidget *a, const QWidget *b) { return a->y() < b->y(); });
-        return shown;
-    }
 };
 
 QAccessibleInterface *accessibleFrame(const QString &, QObject *object)
@@ -84,6 +73,17 @@ ContinentFrame::ContinentFrame(const QString &title, QWidget *parent)
     // its default one.
     static const bool installed = (QAccessible::installFactory(accessibleFrame), true);
     Q_UNUSED(installed);
+}
+
+// Qt keeps children in the order they are stacked, bottom strip first.
+QWidgetList ContinentFrame::column() const
+{
+    QWidgetList shown;
+    for (QObject *object : children())
+        if (auto *child = qobject_cast<QWidget *>(object); child && child->isVisibleTo(this))
+            shown << child;
+    std::stable_sort(shown.begin(), shown.end(), [](const QWidget *a, const QWidget *b) { return a->y() < b->y(); });
+    return shown;
 }
 
 void ContinentFrame::paintEvent(QPaintEvent *)

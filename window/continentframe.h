@@ -17,6 +17,9 @@ class ContinentFrame : public QGroupBox {
 public:
     explicit ContinentFrame(const QString &title, QWidget *parent = nullptr);
 
+    // The controls the frame shows, top to bottom as they stand.
+    QWidgetList column() const;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 };
