@@ -21,8 +21,8 @@ import threading
 import time
 import tty
 
-from harness import DEADLINE, Failure, check, main, poll
-from lesson import RIVERS, TITLE
+from harness import DEADLINE, Failure, check, main, poll, qt_version
+from oracle import TITLE, lesson
 
 # After the utterance an action waits for, Orca has said all it will once
 # it has said nothing for SILENT seconds and logged nothing for STILL: it
@@ -40,8 +40,8 @@ SPEECH = re.compile(r"SPEECH OUTPUT: '(.*)'(?: voice=\w+)?\s*(?:\{.*\}|None)?$")
 
 def rivers_of(continent):
     """What choosing the continent led to, as the chosen continent is
-    described: its rivers, without the blank some names end in."""
-    return "Реки: %s." % ", ".join(name.strip() for name in RIVERS[continent])
+    described."""
+    return lesson(continent)
 
 
 def continent_of(continent):
@@ -207,8 +207,7 @@ def run_pupil(desktop, log):
     # Before Qt 6.8 the program announces through a notification, which
     # Orca introduces with its role. Orca 43 counts a radio button's place
     # only from a relation Qt does not give.
-    qt = version(os.path.basename(os.path.realpath(re.search(
-        r"libQt6Core\.so\.6 => (\S+)", desktop.run("ldd", sys.argv[1])).group(1))))
+    qt = qt_version(sys.argv[1])
     orca = version(desktop.run("/usr/bin/orca", "--version"))
     announcements_have_role = qt < (6, 8)
 
