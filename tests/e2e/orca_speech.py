@@ -27,7 +27,12 @@ from oracle import TITLE, lesson
 # After the utterance an action waits for, Orca has said all it will once
 # it has said nothing for SILENT seconds and logged nothing for STILL: it
 # logs every event it takes, and on a busy machine a late one comes well
-# after the first.
+# after the first. A quiet spell, because no marker Orca 43 says is sure to
+# come after the step's speech: it echoes a key, and runs a command such as
+# where-am-I, as soon as the key arrives, ahead of the program's events
+# still waiting in its queue; and a notification from a helper of the
+# test's own, which would queue behind them, left Orca waiting on a call
+# and saying nothing more.
 SILENT = 1.5
 STILL = 0.5
 
