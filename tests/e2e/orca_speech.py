@@ -30,9 +30,10 @@ from oracle import TITLE, lesson
 # after the first. A quiet spell, because no marker Orca 43 says is sure to
 # come after the step's speech: it echoes a key, and runs a command such as
 # where-am-I, as soon as the key arrives, ahead of the program's events
-# still waiting in its queue; and a notification from a helper of the
-# test's own, which would queue behind them, left Orca waiting on a call
-# and saying nothing more.
+# still waiting in its queue. A notification a helper of the test's own
+# shows would queue behind them, but Orca 43 took no event from such a
+# helper (GTK 3, on the same bus) beyond its arrival, though a plain AT-SPI
+# listener heard them all.
 SILENT = 1.5
 STILL = 0.5
 
