@@ -22,7 +22,7 @@ import time
 import tty
 
 from harness import DEADLINE, Failure, check, main, poll, qt_version
-from oracle import TITLE, lesson
+from oracle import REPORT_DESCRIPTION, TITLE, lesson
 
 # After the utterance an action waits for, Orca has said all it will once
 # it has said nothing for SILENT seconds and logged nothing for STILL: it
@@ -275,7 +275,7 @@ def run_pupil(desktop, log):
         row("Down to Африка", keys("Down"), name="Африка", lesson=rivers_of("Африка")),
         # Back in the report, whose description no longer speaks of the statement.
         row("Shift+Tab into the report", keys("shift+Tab", "shift+Tab", "shift+Tab"),
-            "Избраният континент и плавателните му реки", never=["условието"]),
+            REPORT_DESCRIPTION, never=["условието"]),
     ]
     failures = []
     for entry in rows:
