@@ -120,21 +120,51 @@ inline constexpr std::array<std::string_view, 6> expectedReports = {
     "Уругвай\r\n",
 };
 
+// A code with no report gives a text no window shows, so that the
+// comparison fails and names the code, rather than .at() throwing and
+// ending the whole test binary.
 inline std::string expectedReport(int code)
 {
-    return std::string(expectedReports.at(std::size_t(code)));
+    if (code < 0 || std::size_t(code) >= expectedReports.size())
+        return "(no continent has code " + std::to_string(code) + ")";
+    return std::string(expectedReports[std::size_t(code)]);
 }
 
+// How many rivers the reports list whose names sort before name, byte by
+// byte, as the list sorts them: where name's first row stands.
+constexpr int rowsBefore(std::string_view name)
+{
+    int count = 0;
+    for (std::string_view report : expectedReports) {
+        // The rivers start after the two heading lines.
+        std::size_t at = report.find("\r\n", report.find("\r\n") + 2) + 2;
+        while (at < report.size()) {
+            const std::size_t end = report.find("\r\n", at);
+            count += report.substr(at, end - at) < name;
+            at = end + 2;
+        }
+    }
+    return count;
+}
+
+// The Урал is listed under two continents; of its two rows, the first is
+// the Asian one, the second the European.
+inline constexpr int uralOfAsia = 70;
+inline constexpr int uralOfEurope = 71;
+static_assert(rowsBefore("Урал") == uralOfAsia && rowsBefore("Урала") == uralOfEurope + 1,
+              "the Урал's two rows are not where the reports put them");
+
 // The continent of the river at a list position: the one whose report lists
-// its name. The Урал is listed under two; of its two rows, the first is the
-// Asian one, the second the European.
+// its name; -1 for a position or name no report has.
 inline int continentOf(int position)
 {
-    if (position == 70)
+    if (position == uralOfAsia)
         return 1;
-    if (position == 71)
+    if (position == uralOfEurope)
         return 3;
-    const std::string line = "\r\n" + std::string(catalogue::rivers.at(std::size_t(position)).name) + "\r\n";
+    if (position < 0 || std::size_t(position) >= catalogue::rivers.size())
+        return -1;
+    const std::string line = "\r\n" + std::string(catalogue::rivers[std::size_t(position)].name) + "\r\n";
     for (std::size_t code = 0; code < expectedReports.size(); ++code)
         if (expectedReports[code].find(line) != std::string_view::npos)
             return int(code);

@@ -12,24 +12,18 @@ select it all, copy it, and read the X clipboard (xclip).
 import sys
 
 from harness import DEADLINE, Failure, check, main, poll
-from lesson import RIVERS, TITLE
+from oracle import REPORT_NAME, STATEMENT, TITLE, report_lines
 
 SIZE = "461x359"
-
-STATEMENT_FIRST = "Да се състави проект, представящ междупредметни връзки География и Информатика."
-STATEMENT_LAST = "Прочетете допълнителен материал за известни реки."
-STATEMENT_LINES = 13
-STATEMENT_LENGTH = 1218 - STATEMENT_LINES  # every CR LF is one line break on screen
 
 # Controls the pupil clicks, by their AT-SPI role and name.
 EUROPE = ("radio button", "Европа")
 FIRST_RIVER = ("list item", "Амазонка")  # the top row, while the list shows its top
-REPORT = ("text", "Справка")
+REPORT = ("text", REPORT_NAME)
 
 
 def report_for(continent):
-    return "".join(line + "\n" for line in
-                   ["Избран континент: " + continent, "Реки: "] + RIVERS[continent])
+    return "".join(line + "\n" for line in report_lines(continent))
 
 
 class Pupil:
@@ -77,12 +71,9 @@ def session(desktop):
     pupil = Pupil(desktop, window)
 
     # The start: the focus is in the report area, which shows the statement.
+    # Each of its CR LF line ends is one line break on the screen.
     statement = pupil.report()
-    lines = statement.rstrip("\n").split("\n")
-    check(len(lines) == STATEMENT_LINES and lines[0] == STATEMENT_FIRST
-          and lines[-1] == STATEMENT_LAST, "the statement at start:\n" + statement)
-    check(len(statement.rstrip("\n")) + 1 == STATEMENT_LENGTH,
-          "the statement's length: %d" % len(statement))
+    expect("the statement at start", statement.rstrip("\n"), "\n".join(STATEMENT))
 
     # Tab into the list: report area, four continents, the list. Back out
     # with Shift+Tab: nothing was chosen, the statement still shows.

@@ -202,6 +202,7 @@ class Processes:
             self.__exit__(None, None, None)
             raise Failure("%s\n%s" % (failure, logs))
         except BaseException:
+            print(self.logs(), file=sys.stderr)
             self.__exit__(None, None, None)
             raise
         return self
@@ -217,16 +218,21 @@ class Processes:
 
     def _end_left_overs(self, deadline=5.0):
         """Ends, by their ids, the processes that outlived those that started
-        them, once they have had the deadline to end by themselves."""
-        end = time.monotonic() + deadline
-        while not reap():
-            if time.monotonic() > end:
-                for child in children():
-                    print("harness: ending left-over process %d (%s)"
-                          % (child, _command_line(child)), file=sys.stderr)
+        them, once they have had the deadline to end by themselves; names
+        any that a kill has not ended within the deadline again, and leaves
+        them, rather than waiting on them for ever."""
+        for firmly in (False, True):
+            end = time.monotonic() + deadline
+            while time.monotonic() < end:
+                if reap():
+                    return
+                time.sleep(0.02)
+            for child in children():
+                print("harness: %s left-over process %d (%s)"
+                      % ("could not end" if firmly else "ending", child, _command_line(child)),
+                      file=sys.stderr)
+                if not firmly:
                     os.kill(child, signal.SIGKILL)
-                end = time.monotonic() + deadline
-            time.sleep(0.02)
 
     def start(self, name, command, output_too=False, **options):
         """Starts a process; what it writes to its error stream, and with
@@ -295,6 +301,7 @@ class Desktop(Processes):
         super().__init__("rivers-e2e-")
         self.window_manager = window_manager
         self.accessibility = accessibility
+        self.accessibility_bus = None  # its address, once started
 
     def _begin(self):
         self._start_x()
@@ -383,6 +390,7 @@ class Desktop(Processes):
         address = re.search(r'string "([^"]+)"', self.run(
             "dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
             "org.a11y.Bus.GetAddress")).group(1)
+        self.accessibility_bus = address
         self.start("registry", ["/usr/libexec/at-spi2-registryd"])
         poll("the accessibility registry",
              lambda: self._has_owner("org.a11y.atspi.Registry", "--bus=" + address))
@@ -401,6 +409,17 @@ class Desktop(Processes):
                                       check=False))
         x, y = found.split()
         return int(x), int(y)
+
+
+def qt_version(program):
+    """The (major, minor) version of the Qt the program loads, from the
+    file name its Qt Core library resolves to."""
+    found = re.search(r"libQt6Core\.so\.6 => (\S+)",
+                      subprocess.run(["ldd", program], capture_output=True, text=True,
+                                     timeout=DEADLINE).stdout)
+    check(found is not None, "%s loads no Qt 6 Core library" % program)
+    name = os.path.basename(os.path.realpath(found.group(1)))
+    return tuple(int(part) for part in re.findall(r"\d+", name.split(".so.", 1)[1])[:2])
 
 
 WESTON_SOCKET = "rivers-test"
@@ -438,14 +457,15 @@ def ended_from_outside():
 def main(session, desktop=None):
     """Runs session(desktop) on a desktop of its own (by default an X desktop
     with openbox); on a failure says what failed and what each process of the
-    desktop had printed, and exits with status 1."""
+    desktop had printed, and exits with status 1. An error in the session
+    itself is printed with those logs too, which may well explain it."""
     desktop = desktop or Desktop()
     ended_from_outside()
     try:
         with desktop:
             try:
                 session(desktop)
-            except Failure:
+            except BaseException:
                 print(desktop.logs())
                 raise
     except Failure as failure:

@@ -61,6 +61,62 @@ def warm_caches(desktop, env):
     desktop.end(program)
 
 
+# A call another thread interrupts is split over two lines, its result on
+# the second: "PID name(arguments <unfinished ...>" and, later, after other
+# threads' calls, "PID <... name resumed>rest".
+UNFINISHED = re.compile(r"^(\d+)\s+(.*) <unfinished \.\.\.>$")
+RESUMED = re.compile(r"^(\d+)\s+<\.\.\. \w+ resumed>(.*)$")
+
+
+def whole_calls(lines):
+    """strace -f's lines, each split call joined again, as (pid, call)."""
+    pending = {}
+    for line in lines:
+        line = line.rstrip("\n")
+        unfinished, resumed = UNFINISHED.match(line), RESUMED.match(line)
+        if unfinished:
+            pending[unfinished.group(1)] = unfinished.group(2)
+        elif resumed and resumed.group(1) in pending:
+            yield resumed.group(1), pending.pop(resumed.group(1)) + resumed.group(2)
+        else:
+            found = re.match(r"(\d+)\s+(.*)", line)
+            if found:
+                yield found.groups()
+    # A call still unfinished when the trace ended had no result: it may
+    # have done its work.
+    yield from pending.items()
+
+
+def reached_out(lines, allowed_sockets):
+    """How many calls strace recorded, and those that changed a file or
+    reached beyond the allowed unix sockets."""
+    faults = []
+    calls = 0
+    for _, text in whole_calls(lines):
+        call = re.match(r"(\w+)\((.*)", text)
+        if not call:
+            continue
+        calls += 1
+        name, arguments = call.groups()
+        failed = re.search(r"\)\s+= -1 E\w+", text) is not None
+        if name in CHANGING and not failed:
+            faults.append(text)
+        elif name in ("open", "openat", "openat2") and WRITING.search(arguments):
+            path = re.search(r'"([^"]*)"', arguments)
+            if not (path and path.group(1) in DEVICES):
+                faults.append(text)
+        elif name == "socket" and not arguments.startswith(("AF_UNIX", "AF_LOCAL")):
+            faults.append(text)
+        elif name in ("bind", "listen", "accept", "accept4"):
+            faults.append(text)
+        elif name in ("connect", "sendto", "sendmsg") and "sun_path=" in arguments:
+            if unix_path(arguments) not in allowed_sockets:
+                faults.append(text)
+        elif name == "connect" and "sa_family=AF_UNIX" not in arguments:
+            faults.append(text)
+    return calls, faults
+
+
 def session(desktop):
     trace = os.path.join(desktop.scratch, "trace")
     env = dict(desktop.env)
@@ -90,33 +146,10 @@ def session(desktop):
     if bus:
         allowed_sockets.add(bus.group(1))
 
-    faults = []
-    calls = 0
     with open(trace) as lines:
-        for line in lines:
-            call = re.match(r"\d+\s+(\w+)\((.*)", line)
-            if not call:
-                continue
-            calls += 1
-            name, arguments = call.groups()
-            failed = re.search(r"= -1 E\w+", line) is not None
-            if name in CHANGING and not failed:
-                faults.append(line)
-            elif name in ("open", "openat", "openat2") and WRITING.search(arguments):
-                path = re.search(r'"([^"]*)"', arguments)
-                if not (path and path.group(1) in DEVICES):
-                    faults.append(line)
-            elif name == "socket" and not arguments.startswith(("AF_UNIX", "AF_LOCAL")):
-                faults.append(line)
-            elif name in ("bind", "listen", "accept", "accept4"):
-                faults.append(line)
-            elif name in ("connect", "sendto", "sendmsg") and "sun_path=" in arguments:
-                if unix_path(arguments) not in allowed_sockets:
-                    faults.append(line)
-            elif name == "connect" and "sa_family=AF_UNIX" not in arguments:
-                faults.append(line)
+        calls, faults = reached_out(lines, allowed_sockets)
     check(calls > 0, "strace recorded no calls")
-    check(not faults, "the program reached out:\n" + "".join(faults))
+    check(not faults, "the program reached out:\n" + "\n".join(faults))
 
 
 if __name__ == "__main__":

@@ -21,13 +21,19 @@ import threading
 import time
 import tty
 
-from harness import DEADLINE, Failure, check, main, poll
-from lesson import RIVERS, TITLE
+from harness import DEADLINE, Failure, check, main, poll, qt_version
+from oracle import REPORT_DESCRIPTION, TITLE, lesson
 
 # After the utterance an action waits for, Orca has said all it will once
 # it has said nothing for SILENT seconds and logged nothing for STILL: it
 # logs every event it takes, and on a busy machine a late one comes well
-# after the first.
+# after the first. A quiet spell, because no marker Orca 43 says is sure to
+# come after the step's speech: it echoes a key, and runs a command such as
+# where-am-I, as soon as the key arrives, ahead of the program's events
+# still waiting in its queue. A notification a helper of the test's own
+# shows would queue behind them, but Orca 43 took no event from such a
+# helper (GTK 3, on the same bus) beyond its arrival, though a plain AT-SPI
+# listener heard them all.
 SILENT = 1.5
 STILL = 0.5
 
@@ -40,8 +46,8 @@ SPEECH = re.compile(r"SPEECH OUTPUT: '(.*)'(?: voice=\w+)?\s*(?:\{.*\}|None)?$")
 
 def rivers_of(continent):
     """What choosing the continent led to, as the chosen continent is
-    described: its rivers, without the blank some names end in."""
-    return "Реки: %s." % ", ".join(name.strip() for name in RIVERS[continent])
+    described."""
+    return lesson(continent)
 
 
 def continent_of(continent):
@@ -207,8 +213,7 @@ def run_pupil(desktop, log):
     # Before Qt 6.8 the program announces through a notification, which
     # Orca introduces with its role. Orca 43 counts a radio button's place
     # only from a relation Qt does not give.
-    qt = version(os.path.basename(os.path.realpath(re.search(
-        r"libQt6Core\.so\.6 => (\S+)", desktop.run("ldd", sys.argv[1])).group(1))))
+    qt = qt_version(sys.argv[1])
     orca = version(desktop.run("/usr/bin/orca", "--version"))
     announcements_have_role = qt < (6, 8)
 
@@ -270,7 +275,7 @@ def run_pupil(desktop, log):
         row("Down to Африка", keys("Down"), name="Африка", lesson=rivers_of("Африка")),
         # Back in the report, whose description no longer speaks of the statement.
         row("Shift+Tab into the report", keys("shift+Tab", "shift+Tab", "shift+Tab"),
-            "Избраният континент и плавателните му реки", never=["условието"]),
+            REPORT_DESCRIPTION, never=["условието"]),
     ]
     failures = []
     for entry in rows:

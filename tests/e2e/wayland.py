@@ -17,8 +17,8 @@ import re
 import subprocess
 import sys
 
-from harness import DEADLINE, Failure, Weston, check, main, poll
-from lesson import TITLE
+from harness import DEADLINE, Image, Weston, check, main, poll
+from oracle import TITLE
 
 APP_ID = "org.example.ContinentsRivers"
 SIZE = (461, 359)
@@ -33,7 +33,7 @@ class Compositor(Weston):
     """The headless weston, whose screen the test reads back."""
 
     def screen(self):
-        """The screen as rows of (r, g, b), through weston-screenshooter."""
+        """The screen, through weston-screenshooter: an Image."""
         shots = os.path.join(self.scratch, "shots")
         os.makedirs(shots, exist_ok=True)
         subprocess.run(["weston-screenshooter"], cwd=shots, env=self.env, check=True,
@@ -42,27 +42,28 @@ class Compositor(Weston):
         ppm = subprocess.run(["convert", shot, "-depth", "8", "ppm:-"], check=True,
                              timeout=DEADLINE, capture_output=True).stdout
         os.replace(shot, os.path.join(self.scratch, "last-screen.png"))
-        header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", ppm)
-        width, height = int(header.group(1)), int(header.group(2))
-        data = ppm[header.end():]
-        return [[tuple(data[3 * (y * width + x):3 * (y * width + x) + 3]) for x in range(width)]
-                for y in range(height)]
+        return Image(ppm)
 
 
 def client_area(screen):
     """The bounding box (x, y, width, height) of the window's own colour,
     which runs round the edges of its client area; None when absent."""
-    rows = [y for y, row in enumerate(screen) if WINDOW_COLOUR in row]
+    def row(y):
+        return [screen.pixel(x, y) for x in range(screen.width)]
+    rows = [y for y in range(screen.height) if WINDOW_COLOUR in row(y)]
     if not rows:
         return None
-    columns = [x for x in range(len(screen[0])) if any(screen[y][x] == WINDOW_COLOUR for y in rows)]
+    columns = [x for x in range(screen.width)
+               if any(screen.pixel(x, y) == WINDOW_COLOUR for y in rows)]
     return (columns[0], rows[0], columns[-1] - columns[0] + 1, rows[-1] - rows[0] + 1)
 
 
 def session(compositor, program):
     # The desktop behind the window, once weston's shell has drawn it.
     desktop = poll("weston's desktop",
-                   lambda: (lambda screen: screen if len(set(screen[-1])) > 2 else None)(
+                   lambda: (lambda screen: screen if len({screen.pixel(x, screen.height - 1)
+                                                           for x in range(screen.width)}) > 2
+                             else None)(
                        compositor.screen()))
     env = dict(compositor.env, QT_QPA_PLATFORM="wayland", WAYLAND_DEBUG="1")
     running = compositor.start("program", [os.path.abspath(program)], env=env)
@@ -86,15 +87,15 @@ def session(compositor, program):
     x, y, width, height = client
     check((width, height) == SIZE, "the window shows %dx%d at %d,%d" % (width, height, x, y))
     screen = compositor.screen()
-    check(x >= 0 and y >= TITLE_BAR and x + width <= len(screen[0]) and y + height <= len(screen),
+    check(x >= 0 and y >= TITLE_BAR and x + width <= screen.width and y + height <= screen.height,
           "the window is not wholly on screen: %s" % (client,))
     # A title bar: the rows just above the client area, across its width,
     # are no longer the desktop behind, and carry the title's letters.
     bar = [(bx, by) for by in range(y - TITLE_BAR, y) for bx in range(x, x + width)]
-    covered = sum(screen[by][bx] != desktop[by][bx] for bx, by in bar)
+    covered = sum(screen.pixel(bx, by) != desktop.pixel(bx, by) for bx, by in bar)
     check(covered >= 0.95 * len(bar), "no title bar above the window: %d of %d pixels changed"
           % (covered, len(bar)))
-    colours = {screen[by][bx] for bx, by in bar}
+    colours = {screen.pixel(bx, by) for bx, by in bar}
     check(len(colours) >= 8, "the title bar shows no title: %d colours" % len(colours))
 
 

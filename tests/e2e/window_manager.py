@@ -13,8 +13,9 @@ import re
 import sys
 import time
 
-from desktop import STATEMENT_FIRST, Pupil
+from desktop import Pupil
 from harness import Desktop, Failure, check, main, poll
+from oracle import STATEMENT
 
 SIZE = (461, 359)
 # Seconds a window must stay unchanged, once the window manager has answered,
@@ -97,7 +98,7 @@ def session(desktop):
     poll("the window to have the focus",
          lambda: desktop.run("xdotool", "getactivewindow", check=False) == window + "\n")
     statement = Pupil(desktop, window).report()
-    check(statement.startswith(STATEMENT_FIRST), "the focus at start is not in the report: "
+    check(statement.startswith(STATEMENT[0]), "the focus at start is not in the report: "
           "copying gave %r" % statement[:80])
 
     requests = [

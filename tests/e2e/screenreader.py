@@ -1,0 +1,306 @@
+"""Reads the running program the way a screen reader does, over AT-SPI,
+while a pupil works it with the keyboard alone.
+
+usage: screenreader.py PROGRAM
+
+It runs on an X desktop of its own with openbox, a private session bus, the
+accessibility bus and its registry (harness.py), where it starts the
+program. With SCREENREADER_VERBOSE=1 in the environment it prints what it
+heard after each key.
+"""
+
+import os
+import sys
+
+from gi.repository import GLib
+
+from harness import DEADLINE, Desktop, check, main, poll, qt_version
+from oracle import (RIVERS, CONTINENTS, CONTINENTS_FRAME, HEADING, REPORT_DESCRIPTION, REPORT_NAME,
+                    RIVER_LIST_DESCRIPTION, RIVER_LIST_NAME, STATEMENT, STATEMENT_DESCRIPTION,
+                    TITLE, lesson, report_lines)
+
+# pyatspi is imported once the desktop's accessibility bus is up (see
+# session): on import it connects to a bus, and without one D-Bus would
+# start one of its own.
+pyatspi = None
+
+
+def pump():
+    context = GLib.MainContext.default()
+    while context.iteration(False):
+        pass
+
+
+def wait_for(what, condition, timeout=DEADLINE):
+    """Polls until condition() gives something true, or fails after timeout;
+    the events that came meanwhile are taken first."""
+    return poll(what, lambda: (pump(), condition())[1], timeout, interval=0.02)
+
+
+def has(accessible, state):
+    return accessible.getState().contains(state)
+
+
+def related(accessible, relation):
+    names = []
+    for rel in accessible.getRelationSet():
+        if rel.getRelationType() == relation:
+            names += [rel.getTarget(i).name for i in range(rel.getNTargets())]
+    return sorted(names)
+
+
+def controls(node):
+    """Every accessible under node, the river list's items left out."""
+    found = []
+    for child in node:
+        if child is None:
+            continue
+        found.append(child)
+        if child.getRole() != pyatspi.ROLE_LIST:
+            found += controls(child)
+    return found
+
+
+def text_of(accessible):
+    text = accessible.queryText()
+    return text.getText(0, text.characterCount)
+
+
+class Session:
+    def __init__(self, desktop, program):
+        self.desktop = desktop
+        self.events = []
+        # This process reads the program over the desktop's accessibility
+        # bus, which Atspi finds named in its environment; nothing else of
+        # the session it was started from leads it elsewhere.
+        os.environ["AT_SPI_BUS_ADDRESS"] = desktop.accessibility_bus
+        global pyatspi
+        import pyatspi
+        pyatspi.Registry.registerEventListener(
+            self.heard, "object:text-changed", "object:state-changed:focused",
+            "object:state-changed:checked", "object:state-changed:selected",
+            "object:state-changed:showing", "object:property-change:accessible-description",
+            "object:announcement", "object:text-caret-moved")
+        environment = dict(desktop.env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
+                           QT_QPA_PLATFORM="xcb")
+        self.program = desktop.start("program", [program], env=environment)
+
+    def key(self, *names):
+        self.desktop.run("xdotool", "key", "--delay", "50", *names)
+
+    def heard(self, event):
+        try:
+            data = event.any_data if isinstance(event.any_data, str) else None
+            self.events.append((event.type, event.source.name, event.source.getRoleName(),
+                                event.detail1, data))
+        except Exception:  # the source may be gone by now
+            pass
+
+    def round_trip(self, what, report):
+        """Returns once every event the program sent for what went before
+        has come: it moves the report's caret over AT-SPI, and the program
+        tells of that move after all it had to tell until then, posted work
+        included, on the one connection it tells everything on. The caret
+        is all that changes, and it never takes the focus."""
+        text = report.queryText()
+        offset = 2 if text.caretOffset == 1 else 1
+        check(text.setCaretOffset(offset), "%s: the report's caret cannot be moved" % what)
+        wait_for(what + ": the caret's move to be told",
+                 lambda: ("object:text-caret-moved", REPORT_NAME, "text", offset, None)
+                 in self.events)
+        self.events = [e for e in self.events if e[0] != "object:text-caret-moved"]
+
+    def application(self):
+        for app in pyatspi.Registry.getDesktop(0):
+            try:
+                if app is not None and app.get_process_id() == self.program.pid and app.childCount:
+                    return app
+            except Exception:  # an application that is just leaving
+                pass
+        check(self.program.poll() is None, "the program ended with %s" % self.program.returncode)
+        return None
+
+
+def expect(found, role, name, states=(), not_states=(), labelled_by=None, label_for=None):
+    matches = [c for c in found if c.getRole() == role and c.name == name]
+    check(len(matches) == 1, "%d of %s named %r" % (len(matches), pyatspi.Role(role), name))
+    control = matches[0]
+    for state in states:
+        check(has(control, state), "%r is not %s" % (name, pyatspi.stateToString(state)))
+    for state in not_states:
+        check(not has(control, state), "%r is %s" % (name, pyatspi.stateToString(state)))
+    if labelled_by is not None:
+        got = related(control, pyatspi.RELATION_LABELLED_BY)
+        check(got == labelled_by, "%r is labelled by %r" % (name, got))
+    if label_for is not None:
+        got = related(control, pyatspi.RELATION_LABEL_FOR)
+        check(got == label_for, "%r is the label for %r" % (name, got))
+    return control
+
+
+def session(desktop):
+    reader = Session(desktop, sys.argv[1])
+    app = wait_for("the program on the accessibility bus", reader.application)
+    frame = wait_for("the window", lambda: next(
+        (w for w in app if w is not None and w.getRole() == pyatspi.ROLE_FRAME), None))
+    check(frame.name == TITLE, "window named %r" % frame.name)
+    found = controls(frame)
+
+    # What a screen reader finds, by role and name.
+    report = expect(found, pyatspi.ROLE_TEXT, REPORT_NAME,
+                    states=[pyatspi.STATE_FOCUSABLE, pyatspi.STATE_READ_ONLY,
+                            pyatspi.STATE_MULTI_LINE],
+                    not_states=[pyatspi.STATE_EDITABLE])
+    expect(found, pyatspi.ROLE_LABEL, HEADING)
+    expect(found, pyatspi.ROLE_LABEL, RIVER_LIST_NAME, label_for=[RIVER_LIST_NAME])
+    rivers = expect(found, pyatspi.ROLE_LIST, RIVER_LIST_NAME, states=[pyatspi.STATE_FOCUSABLE])
+    expect(found, pyatspi.ROLE_PANEL, CONTINENTS_FRAME, label_for=sorted(CONTINENTS))
+    buttons = {name: expect(found, pyatspi.ROLE_RADIO_BUTTON, name,
+                            states=[pyatspi.STATE_FOCUSABLE],
+                            not_states=[pyatspi.STATE_CHECKED],
+                            labelled_by=[CONTINENTS_FRAME])
+               for name in CONTINENTS}
+    # One list only: the column of continent codes is never exposed.
+    lists = [c for c in found if c.getRole() == pyatspi.ROLE_LIST]
+    check(len(lists) == 1, "%d lists" % len(lists))
+    river_names = [rivers[i].name for i in range(rivers.childCount)]
+    # Every continent's rivers, in one alphabetical list; the Урал twice.
+    wanted = sorted(name for names in RIVERS.values() for name in names)
+    check(river_names == wanted, "the list's rivers: %r" % river_names)
+    check(text_of(report).split("\n") == STATEMENT + [""],
+          "the statement is not shown at start: %r" % text_of(report)[:200])
+
+    def focused():
+        return next((c for c in [report, rivers, *buttons.values()]
+                     if has(c, pyatspi.STATE_FOCUSED)), None)
+
+    def focus_is(control):
+        return lambda: focused() == control
+
+    def checked():
+        return [name for name, button in buttons.items() if has(button, pyatspi.STATE_CHECKED)]
+
+    def selected_river():
+        table = rivers.queryTable()
+        rows = table.getSelectedRows()
+        return river_names[rows[0]] if len(rows) == 1 else None
+
+    def report_changes():
+        return [e for e in reader.events
+                if e[0].startswith("object:text-changed") and e[1] == REPORT_NAME]
+
+    # Before Qt 6.8 the program announces through a notification object
+    # showing up; from 6.8 through an announcement event.
+    qt68 = qt_version(sys.argv[1]) >= (6, 8)
+
+    def announcements():
+        """What a screen reader is given to say aloud, by either means."""
+        return [e[1] for e in reader.events if e[0] == "object:state-changed:showing"
+                and e[2] == "notification" and e[3] == 1] + \
+            [e[4] for e in reader.events if e[0] == "object:announcement"]
+
+    def shows_report_for(continent):
+        return text_of(report).split("\n") == report_lines(continent) + [""]
+
+    def described():
+        """The controls that speak of a choice, and what they say."""
+        found = {name: b.description for name, b in buttons.items() if b.description}
+        found.update({"river %d" % i: rivers[i].description
+                      for i in range(rivers.childCount) if rivers[i].description})
+        return found
+
+    def act(keys, what, focus, continent, river, writes, announced=None):
+        """Presses the keys, waits for what they must lead to (the focus,
+        the choice, the announcement) and then for all the program told
+        of them, and checks everything a screen reader was told."""
+        reader.events.clear()
+        reader.key(*keys)
+        wait_for(what + ": the focus on %r" % focus.name, focus_is(focus))
+        if continent:
+            wait_for(what + ": %s chosen and reported" % continent,
+                     lambda: checked() == [continent] and shows_report_for(continent))
+        if river:
+            wait_for(what + ": %r selected" % river, lambda: selected_river() == river)
+        if announced:
+            # Said once Qt is done with the key.
+            wait_for(what + ": the announcement", announcements)
+        reader.round_trip(what, report)
+        if os.environ.get("SCREENREADER_VERBOSE"):
+            print(what, reader.events)
+        # A screen reader follows focus events: the last must name the
+        # control the keys now go to, or, in the list, one of its rivers;
+        # and none may take it into the list while the keys go elsewhere.
+        gains = [(e[1], e[2]) for e in reader.events
+                 if e[0] == "object:state-changed:focused" and e[3]]
+        for name, role in gains[-1:] + [g for g in gains if g[1] == "list item"]:
+            check(name == focus.name or (focus == rivers and role == "list item"),
+                  "%s: told that %r (%s) has the focus" % (what, name, role))
+        changes = report_changes()
+        inserts = [e for e in changes if e[0].startswith("object:text-changed:insert")]
+        check(len(inserts) == writes,
+              "%s: the report was written %d times, not %d: %r"
+              % (what, len(inserts), writes, changes))
+        # Only the chosen continent and river speak of the choice, and the
+        # report area of the statement only while it shows it.
+        wanted = {}
+        if checked():
+            wanted[checked()[0]] = lesson(checked()[0])
+            wanted["river %d" % river_names.index(selected_river())] = \
+                "%s. %s" % (checked()[0], lesson(checked()[0]))
+        check(described() == wanted, "%s: described %r, not %r" % (what, described(), wanted))
+        check(report.description == (REPORT_DESCRIPTION if checked() else STATEMENT_DESCRIPTION),
+              "%s: the report is described as %r" % (what, report.description))
+        said = announcements()
+        if announced:
+            chosen = checked()[0] + ". " + lesson(checked()[0])
+            wanted = river + ", " + chosen if announced == "river" else chosen
+            check(said == [wanted], "%s: announced %r, not %r" % (what, said, wanted))
+        else:
+            check(said == [], "%s: announced %r" % (what, said))
+        # A choice that moved the focus is read with it: the chosen
+        # control's new description went out before the focus did.
+        if writes and not announced and gains:
+            name = gains[-1][0]
+            changed = [i for i, e in enumerate(reader.events)
+                       if e[0] == "object:property-change:accessible-description"
+                       and e[1] == name]
+            landed = max(i for i, e in enumerate(reader.events)
+                         if e[0] == "object:state-changed:focused" and e[3])
+            check(changed and changed[0] < landed,
+                  "%s: %r was described after the focus landed on it" % (what, name))
+
+    # The pupil arrives: the focus is in the report area, nothing chosen.
+    # The window manager gives a new window the focus; ask it again
+    # until it has, in case the window came before the manager was up.
+    window = desktop.run("xdotool", "search", "--sync", "--onlyvisible", "--pid",
+                         str(reader.program.pid)).split()[0]
+
+    def activated():
+        if has(frame, pyatspi.STATE_ACTIVE):
+            return True
+        desktop.run("xdotool", "windowactivate", window, check=False)
+        return False
+
+    wait_for("the window to be active", activated)
+    wait_for("the focus in the report area", focus_is(report))
+    check(checked() == [] and selected_river() is None, "something is chosen at start")
+
+    act(["Tab"], "Tab", buttons["Австралия"], None, None, 0)
+    act(["Down"], "Down", buttons["Азия"], "Азия", "Яндзъ", 1)
+    act(["Tab", "Tab", "Tab"], "Tab into the list", rivers, "Азия", "Яндзъ", 0)
+    check(rivers.description == "Избрана река: Яндзъ. " + RIVER_LIST_DESCRIPTION,
+          "the list entered is described as %r" % rivers.description)
+    act(["Home"], "Home in the list", rivers, "Южна Америка", "Амазонка", 1)
+    act(["Down"], "Down in the list", rivers, "Азия", "Амударя", 1)
+    act(["space"], "Space on the chosen river", rivers, "Азия", "Амударя", 0, "river")
+    act(["shift+Tab"], "Shift+Tab", buttons["Европа"], "Азия", "Амударя", 0)
+    # Space on Европа chooses it where the focus already is: from Qt 6.8
+    # a screen reader reads the description that changed under it,
+    # before that it is told aloud.
+    act(["space"], "Space", buttons["Европа"], "Европа", "Шелда", 1,
+        None if qt68 else "continent")
+    act(["space"], "Space again", buttons["Европа"], "Европа", "Шелда", 1, "continent")
+
+
+if __name__ == "__main__":
+    main(session, Desktop(accessibility="started"))
