@@ -6,10 +6,10 @@ usage: gnome.py PROGRAM QT_VERSION [SCREENSHOT_FOLDER]
 Before Qt 6.8 the window is an X11 client of GNOME's Xwayland: mutter frames
 it with GNOME's title bar, the whole caption and only a close button, light
 or dark as GNOME is set; the client area stands centred on the work area;
-maximize, asked from the window manager's side or by a double-click on the
-title bar, leaves it where it was. From Qt 6.8 on it stays a native Wayland
+maximize, asked from the window manager's side, with Super+Up or by a
+double-click on the title bar, leaves it where it was. From Qt 6.8 on it stays a native Wayland
 client. With either, a user's QT_QPA_PLATFORM=wayland makes it a native
-Wayland client. Each run is done under GNOME's light style and then its dark
+Wayland client; and before 6.8, so does an X server that cannot be reached. Each run is done under GNOME's light style and then its dark
 one, and the screen is saved to SCREENSHOT_FOLDER to be looked at.
 """
 
@@ -118,12 +118,13 @@ def on_xwayland(shell, name, dark, shots):
           "the caption is not whole: its letters span %d to %d, the window %d to %d"
           % (left, right, place[0], place[0] + place[2]))
 
-    # Maximize from the window manager's side and from the title bar:
-    # neither moves the window nor leaves it maximized.
+    # Maximize from the window manager's side, from the keyboard and from
+    # the title bar: none moves the window or leaves it maximized.
     x, y = place[0] + 40, place[1] - frame_top // 2
     requests = [
         ("maximize", lambda: shell.run("wmctrl", "-i", "-r", window, "-b",
                                        "add,maximized_vert,maximized_horz")),
+        ("Super+Up", lambda: shell.host_input("key", "super+Up")),
         ("a double-click on the title bar",
          lambda: shell.host_input("mousemove", str(x), str(y), "click", "--repeat", "2", "1")),
     ]
@@ -158,6 +159,10 @@ def session(shell, program, qt_version, shots, dark):
     check("DISPLAY" in shell.env, "GNOME started no Xwayland")
     runs = [("default", {}, on_wayland if native else on_xwayland),
             ("qt-qpa-platform-wayland", {"QT_QPA_PLATFORM": "wayland"}, on_wayland)]
+    if not native:
+        # An X server that is named but cannot be reached: Qt says so in
+        # its own words and goes on to Wayland.
+        runs.append(("x-server-unreachable", {"DISPLAY": "/nonexistent/x:0"}, on_wayland))
     for name, variables, expect in runs:
         running = shell.start(name, [program], output_too=True,
                               env=dict(shell.env, WAYLAND_DEBUG="1", **variables))
@@ -165,7 +170,9 @@ def session(shell, program, qt_version, shots, dark):
         poll("the program to end", lambda: running.poll() is not None)
         check(expect is on_wayland or running.returncode == 0,
               "the program ended with status %d" % running.returncode)
-        check(not said(shell, name), "the program printed:\n" + "\n".join(said(shell, name)))
+        unexpected = [line for line in said(shell, name)
+                      if not (name == "x-server-unreachable" and "xcb" in line)]
+        check(not unexpected, "the program printed:\n" + "\n".join(unexpected))
 
 
 if __name__ == "__main__":
