@@ -93,8 +93,9 @@ const char *preferredPlatform(const EnvironmentVariable &variable, int argc,
 }
 
 // Passed on the command line rather than in QT_QPA_PLATFORM: the choice is
-// for this window alone, and a program started from it (a browser for the
-// link in the report, say) must still get the platform its own Qt picks.
+// for this window alone, while the environment would pass it on to every
+// process started from the program, Qt's own helpers included, and leave a
+// Qt 6.8 program started from it on XWayland too.
 PlatformArguments::PlatformArguments(int argc, char *argv[])
     : count(argc), arguments(argv, argv + argc)
 {

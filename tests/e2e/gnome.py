@@ -144,10 +144,10 @@ def on_wayland(shell, name, dark, shots):
 
     def requests():
         check(running.poll() is None, "the program ended:\n" + shell.log(name)[-3000:])
+        check(not x_windows(shell), "the window opened on Xwayland, not on Wayland")
         return shell.log(name)
     poll("the toplevel to be configured", lambda: re.search(TOPLEVEL + r"\.configure\(", requests()))
     check('set_title("%s")' % TITLE in requests(), "the toplevel has no title")
-    check(not x_windows(shell), "an X window carries the program's title")
     shell.host_input("key", "Escape")
     poll("the window on screen", lambda: showing(shell.screen()))
     shell.screen(os.path.join(shots, "%s-%s.png" % (name, "dark" if dark else "light")))

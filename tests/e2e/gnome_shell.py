@@ -51,7 +51,9 @@ class GnomeShell(Desktop):
         def started():
             check(shell.poll() is None, "gnome-shell ended with status %s" % shell.returncode)
             return "GNOME Shell started" in self.log("gnome-shell")
-        poll("GNOME Shell to start", started, deadline=2 * DEADLINE)
+        # The shell with its software rendering is by far the slowest thing
+        # a test starts here; on a loaded machine it has taken over 40s.
+        poll("GNOME Shell to start", started, deadline=3 * DEADLINE)
         log = self.log("gnome-shell")
         x11 = re.search(r"Using public X11 display (:\d+)", log)
         wayland = re.search(r"Using Wayland display name '([^']+)'", log)
