@@ -7,10 +7,12 @@ Before Qt 6.8 the window is an X11 client of GNOME's Xwayland: mutter frames
 it with GNOME's title bar, the whole caption and only a close button, light
 or dark as GNOME is set; the client area stands centred on the work area;
 maximize, asked from the window manager's side, with Super+Up or by a
-double-click on the title bar, leaves it where it was. From Qt 6.8 on it stays a native Wayland
-client. With either, a user's QT_QPA_PLATFORM=wayland makes it a native
-Wayland client; and before 6.8, so does an X server that cannot be reached. Each run is done under GNOME's light style and then its dark
-one, and the screen is saved to SCREENSHOT_FOLDER to be looked at.
+double-click on the title bar, leaves it where it was. From Qt 6.8 on it
+stays a native Wayland client. With either, a user's QT_QPA_PLATFORM=wayland
+makes it a native Wayland client; before 6.8, so does an X server that
+cannot be reached. Each run is done under GNOME's light style and again
+once the session has been switched to its dark one, as a user switches it in
+Settings; the screen is saved to SCREENSHOT_FOLDER to be looked at.
 """
 
 import os
@@ -18,9 +20,9 @@ import re
 import sys
 
 from gnome_shell import GnomeShell
-from harness import Failure, check, main, poll
+from harness import check, main, poll
 from lesson import TITLE
-from window_manager import SIZE, centred, geometry, settled, work_area
+from window_manager import SIZE, centred, settled, work_area
 
 WINDOW_COLOUR = (192, 192, 255)
 TOPLEVEL = r"xdg_toplevel[@#]\d+"
@@ -179,5 +181,9 @@ if __name__ == "__main__":
     program, qt_version = os.path.abspath(sys.argv[1]), sys.argv[2]
     shots = os.path.abspath(sys.argv[3] if len(sys.argv) > 3 else ".")
     os.makedirs(shots, exist_ok=True)
-    for dark in (False, True):
-        main(lambda shell: session(shell, program, qt_version, shots, dark), GnomeShell(dark))
+
+    def light_then_dark(shell):
+        session(shell, program, qt_version, shots, dark=False)
+        shell.set_setting("org.gnome.desktop.interface", "color-scheme", "prefer-dark")
+        session(shell, program, qt_version, shots, dark=True)
+    main(light_then_dark, GnomeShell())

@@ -21,9 +21,8 @@ SCREEN = (1024, 768)
 
 
 class GnomeShell(Desktop):
-    def __init__(self, dark=False):
+    def __init__(self):
         Processes.__init__(self, "rivers-gnome-")
-        self.dark = dark
 
     def _begin(self):
         self._start_x()
@@ -40,8 +39,6 @@ class GnomeShell(Desktop):
         # dconf, where GNOME keeps its settings, is on the bus only if started:
         # the bus starts nothing on demand.
         self.start("dconf", ["/usr/libexec/dconf-service"])
-        if self.dark:
-            self.set_setting("org.gnome.desktop.interface", "color-scheme", "prefer-dark")
 
         shell = self.start("gnome-shell", ["gnome-shell", "--nested", "--wayland"],
                            output_too=True,
@@ -82,6 +79,7 @@ class GnomeShell(Desktop):
         self.env["DBUS_SYSTEM_BUS_ADDRESS"] = read_line(bus.stdout, "the system bus")
 
     def set_setting(self, schema, key, value):
+        """Sets one of GNOME's settings, in this session's own dconf."""
         self.run("gsettings", "set", schema, key, value)
 
     def screen(self, keep=None):
