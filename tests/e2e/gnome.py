@@ -105,8 +105,9 @@ def on_xwayland(shell, name, dark, shots):
     check(centred(shell, place), "not centred: client area %s, work area %s"
           % (place, work_area(shell)))
 
-    # GNOME starts in its overview; Escape leaves it, as a pupil would.
-    shell.host_input("key", "Escape")
+    # GNOME starts in its overview; Escape leaves it, as a pupil would. The
+    # pointer goes where it covers nothing that is checked.
+    shell.host_input("key", "Escape", "mousemove", "1000", "700")
     screen = poll("the window shown at its place", lambda: (
         lambda shot: shot if shown_at(shot, place) else None)(shell.screen()))
     screen = shell.screen(os.path.join(shots, "%s-%s.png" % (name, "dark" if dark else "light")))
@@ -150,7 +151,7 @@ def on_wayland(shell, name, dark, shots):
         return shell.log(name)
     poll("the toplevel to be configured", lambda: re.search(TOPLEVEL + r"\.configure\(", requests()))
     check('set_title("%s")' % TITLE in requests(), "the toplevel has no title")
-    shell.host_input("key", "Escape")
+    shell.host_input("key", "Escape", "mousemove", "1000", "700")
     poll("the window on screen", lambda: showing(shell.screen()))
     shell.screen(os.path.join(shots, "%s-%s.png" % (name, "dark" if dark else "light")))
     shell.end(running)
