@@ -9,8 +9,9 @@
 int main(int argc, char *argv[])
 {
     exitUnlessDisplayReachable(argc, argv);
+    PlatformArguments arguments(argc, argv);
     installStartupMessages();
-    QApplication app(argc, argv);
+    QApplication app(arguments.argc(), arguments.argv());
     removeStartupMessages();
     nameDesktopEntry();
     QTranslator qtTexts;

@@ -2,9 +2,13 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+
+#include <strings.h>
 
 namespace {
 
@@ -14,9 +18,15 @@ bool isSet(const char *variable)
     return value && *value;
 }
 
-bool platformAskedFor(int argc, char *argv[])
+bool isSet(const EnvironmentVariable &variable, const char *name)
 {
-    if (isSet("QT_QPA_PLATFORM"))
+    const char *value = variable(name);
+    return value && *value;
+}
+
+bool platformAskedFor(const EnvironmentVariable &variable, int argc, const char *const argv[])
+{
+    if (isSet(variable, "QT_QPA_PLATFORM"))
         return true;
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
@@ -38,14 +48,72 @@ void startupMessages(QtMsgType type, const QMessageLogContext &context, const QS
         std::_Exit(EXIT_FAILURE);
 }
 
+// XDG_CURRENT_DESKTOP is a list, such as "ubuntu:GNOME", compared without
+// regard to case as Qt compares it.
+bool onGnome(const EnvironmentVariable &variable)
+{
+    const char *desktops = variable("XDG_CURRENT_DESKTOP");
+    std::string_view rest = desktops ? desktops : "";
+    while (!rest.empty()) {
+        const std::string_view desktop = rest.substr(0, rest.find(':'));
+        if (desktop.size() == 5 && strncasecmp(desktop.data(), "GNOME", 5) == 0)
+            return true;
+        rest.remove_prefix(std::min(rest.size(), desktop.size() + 1));
+    }
+    return false;
+}
+
+bool olderThan6_8(const char *qtVersion)
+{
+    int major = 0, minor = 0;
+    if (!qtVersion || std::sscanf(qtVersion, "%d.%d", &major, &minor) != 2)
+        return false;
+    return major < 6 || (major == 6 && minor < 8);
+}
+
 } // namespace
+
+// Before 6.8, Qt's Wayland platform on GNOME, which draws no title bars,
+// draws a generic one of its own: it cuts the caption short, offers minimize
+// (a window GNOME gives no way back to) and maximize, ignores the dark style,
+// and mutter places the window by its own rule. Through XWayland, mutter
+// draws GNOME's own title bar and the program centres the window, at the
+// one cost of a blurred window under GNOME's fractional scaling. Wayland
+// stays second, for a session whose X server is named but cannot be reached.
+const char *preferredPlatform(const EnvironmentVariable &variable, int argc,
+                              const char *const argv[], const char *qtVersion)
+{
+    const char *session = variable("XDG_SESSION_TYPE");
+    const bool waylandSession =
+        (session && std::string_view(session) == "wayland") || isSet(variable, "WAYLAND_DISPLAY");
+    if (platformAskedFor(variable, argc, argv) || !waylandSession || !onGnome(variable)
+        || !isSet(variable, "DISPLAY") || !olderThan6_8(qtVersion))
+        return nullptr;
+    return "xcb;wayland";
+}
+
+// Passed on the command line rather than in QT_QPA_PLATFORM: the choice is
+// for this window alone, while the environment would pass it on to every
+// process started from the program, Qt's own helpers included, and leave a
+// Qt 6.8 program started from it on XWayland too.
+PlatformArguments::PlatformArguments(int argc, char *argv[])
+    : count(argc), arguments(argv, argv + argc)
+{
+    if (const char *name = preferredPlatform(std::getenv, argc, argv, qVersion())) {
+        platform = name;
+        arguments.push_back(option.data());
+        arguments.push_back(platform.data());
+        count += 2;
+    }
+    arguments.push_back(nullptr);
+}
 
 void exitUnlessDisplayReachable(int argc, char *argv[])
 {
     // Qt would only find out after loading its X11 plugin, and then tell of
     // plugins rather than of the missing display that a pupil's launcher or
     // a teacher at a terminal needs to hear about.
-    if (isSet("DISPLAY") || isSet("WAYLAND_DISPLAY") || platformAskedFor(argc, argv))
+    if (isSet("DISPLAY") || isSet("WAYLAND_DISPLAY") || platformAskedFor(std::getenv, argc, argv))
         return;
     std::fputs("continents-rivers: няма достъпен дисплей, прозорецът не може да се покаже\n",
                stderr);

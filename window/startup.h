@@ -1,6 +1,11 @@
-// How the program fails when it cannot show its window: with a reason a
-// teacher can act on, an ordinary failure status and no core dump.
+// How the program starts its window: on which platform, where that matters,
+// and how it fails when it cannot show it, with a reason a teacher can act
+// on, an ordinary failure status and no core dump.
 #pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
 
 // With no display at all, and no platform asked for that needs none (such as
 // offscreen), says so in one Bulgarian line and exits with a failure status.
@@ -10,3 +15,29 @@ void exitUnlessDisplayReachable(int argc, char *argv[]);
 // and a fatal one ends the program with a failure status instead of an abort.
 void installStartupMessages();
 void removeStartupMessages();
+
+// The platform Qt is to be asked for, or nullptr to leave the choice to Qt.
+// variable reads the environment, argv is the program's command line and
+// qtVersion is the version of the Qt the program runs with.
+using EnvironmentVariable = std::function<const char *(const char *name)>;
+const char *preferredPlatform(const EnvironmentVariable &variable, int argc,
+                              const char *const argv[], const char *qtVersion);
+
+// The command line QApplication is given: the program's own, with a
+// -platform added when preferredPlatform names one. QApplication keeps a
+// reference to the count and may take out the options it reads, so this
+// must outlive it.
+class PlatformArguments {
+public:
+    PlatformArguments(int argc, char *argv[]);
+    PlatformArguments(const PlatformArguments &) = delete;
+    PlatformArguments &operator=(const PlatformArguments &) = delete;
+    int &argc() { return count; }
+    char **argv() { return arguments.data(); }
+
+private:
+    int count;
+    std::string option = "-platform";
+    std::string platform;
+    std::vector<char *> arguments;
+};

@@ -1,0 +1,105 @@
+"""GNOME Shell on Wayland for the end-to-end tests, from Debian's packages:
+nested in an Xvfb window of its own, with the Xwayland that mutter starts
+for X11 clients, as GNOME's default session runs them.
+
+The shell gets a private session bus with dconf on it, a private system bus
+that answers nothing (logind, upower, accounts), and a home and XDG folders
+of its own in the scratch folder, so that nothing of the machine's settings
+is read or changed. Clients started here see what a client in a GNOME
+Wayland session sees: WAYLAND_DISPLAY and DISPLAY, XDG_SESSION_TYPE=wayland
+and XDG_CURRENT_DESKTOP=GNOME.
+"""
+
+import glob
+import os
+import re
+import subprocess
+
+from harness import BUS_CONFIG, DEADLINE, Desktop, Image, Processes, check, poll, read_line
+
+SCREEN = (1024, 768)
+
+
+class GnomeShell(Desktop):
+    def __init__(self):
+        Processes.__init__(self, "rivers-gnome-")
+
+    def _begin(self):
+        self._start_x()
+        self.host_display = self.env["DISPLAY"]
+        self._start_bus()
+        self._start_system_bus()
+        home = os.path.join(self.scratch, "home")
+        self.env.update(HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+                        XDG_DATA_HOME=os.path.join(home, ".local/share"),
+                        XDG_CACHE_HOME=os.path.join(home, ".cache"),
+                        XDG_STATE_HOME=os.path.join(home, ".local/state"))
+        for folder in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"):
+            os.makedirs(self.env[folder])
+        # dconf, where GNOME keeps its settings, is on the bus only if started:
+        # the bus starts nothing on demand.
+        self.start("dconf", ["/usr/libexec/dconf-service"])
+
+        shell = self.start("gnome-shell", ["gnome-shell", "--nested", "--wayland"],
+                           output_too=True,
+                           env=dict(self.env, MUTTER_DEBUG_DUMMY_MODE_SPECS="%dx%d" % SCREEN,
+                                    XDG_SESSION_TYPE="wayland", XDG_CURRENT_DESKTOP="GNOME"))
+
+        def started():
+            check(shell.poll() is None, "gnome-shell ended with status %s" % shell.returncode)
+            return "GNOME Shell started" in self.log("gnome-shell")
+        # The shell with its software rendering is by far the slowest thing
+        # a test starts here; on a loaded machine it has taken over 40s.
+        poll("GNOME Shell to start", started, deadline=3 * DEADLINE)
+        log = self.log("gnome-shell")
+        x11 = re.search(r"Using public X11 display (:\d+)", log)
+        wayland = re.search(r"Using Wayland display name '([^']+)'", log)
+        check(wayland is not None, "mutter named no Wayland display")
+        self.env.update(WAYLAND_DISPLAY=wayland.group(1), XDG_SESSION_TYPE="wayland",
+                        XDG_CURRENT_DESKTOP="GNOME")
+        self.env.pop("DISPLAY")
+        if x11:
+            self.env["DISPLAY"] = x11.group(1)
+            [auth] = glob.glob(os.path.join(self.runtime, ".mutter-Xwaylandauth.*"))
+            self.env["XAUTHORITY"] = auth
+            # The shell says it has started before mutter has kept the top
+            # bar's room out of the work area, where X11 clients read it: a
+            # window placed earlier would be centred on the whole screen.
+            poll("the work area without the top bar", lambda: re.search(
+                r"= \d+, [1-9]\d*,", self.run("xprop", "-root", "_NET_WORKAREA", check=False) or ""))
+
+    def _start_system_bus(self):
+        folder = os.path.join(self.scratch, "system-bus")
+        os.mkdir(folder)
+        config = os.path.join(folder, "bus.conf")
+        with open(config, "w") as out:
+            out.write(BUS_CONFIG.format(dir=folder))
+        bus = self.start("system-bus", ["dbus-daemon", "--config-file", config, "--nofork",
+                                        "--print-address=1"], stdout=subprocess.PIPE)
+        self.env["DBUS_SYSTEM_BUS_ADDRESS"] = read_line(bus.stdout, "the system bus")
+
+    def set_setting(self, schema, key, value):
+        """Sets one of GNOME's settings, in this session's own dconf."""
+        self.run("gsettings", "set", schema, key, value)
+
+    def screen(self, keep=None):
+        """The whole of GNOME's screen as shown in its Xvfb window: an Image;
+        with keep, also saved there as PNG."""
+        host = dict(self.env, DISPLAY=self.host_display)
+        host.pop("XAUTHORITY", None)
+        shot = subprocess.run(["import", "-window", "root", "-crop", "%dx%d+0+0" % SCREEN,
+                               "-depth", "8", "ppm:-"], env=host, stdin=subprocess.DEVNULL,
+                              capture_output=True, timeout=DEADLINE)
+        check(shot.returncode == 0, "import failed: " + shot.stderr.decode(errors="replace"))
+        if keep:
+            subprocess.run(["convert", "ppm:-", keep], input=shot.stdout, check=True,
+                           timeout=DEADLINE)
+        return Image(shot.stdout)
+
+    def host_input(self, *arguments):
+        """Real input through the Xvfb window that GNOME shows in, as a
+        pupil's mouse and keyboard reach the shell."""
+        host = dict(self.env, DISPLAY=self.host_display)
+        host.pop("XAUTHORITY", None)
+        subprocess.run(["xdotool", *arguments], env=host, check=True, timeout=DEADLINE,
+                       stdin=subprocess.DEVNULL, capture_output=True)

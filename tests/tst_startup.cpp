@@ -1,0 +1,116 @@
+// Which platform the program asks Qt for, from the session it starts in and
+// the Qt it runs with; and the command line that carries the choice to Qt.
+#include "window/startup.h"
+
+#include <QHash>
+#include <QTest>
+#include <QVersionNumber>
+
+#include <vector>
+
+class TestStartup : public QObject {
+    Q_OBJECT
+
+private slots:
+    void platform_data()
+    {
+        QTest::addColumn<QStringList>("environment");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("qtVersion");
+        QTest::addColumn<QString>("platform"); // empty: Qt's own pick
+
+        const QStringList gnome{"XDG_SESSION_TYPE=wayland", "XDG_CURRENT_DESKTOP=GNOME",
+                                "WAYLAND_DISPLAY=wayland-0", "DISPLAY=:0"};
+        const QString xcbFirst = "xcb;wayland";
+        QTest::newRow("GNOME on Wayland, Qt 6.4") << gnome << QStringList() << "6.4.2" << xcbFirst;
+        QTest::newRow("last release before 6.8") << gnome << QStringList() << "6.7.3" << xcbFirst;
+        QTest::newRow("Qt 6.8 draws GNOME's title bar") << gnome << QStringList() << "6.8.2" << "";
+        QTest::newRow("6.10 is newer than 6.8") << gnome << QStringList() << "6.10.0" << "";
+        QTest::newRow("Ubuntu's GNOME, known by its socket only")
+            << QStringList{"XDG_CURRENT_DESKTOP=ubuntu:GNOME", "WAYLAND_DISPLAY=wayland-0",
+                           "DISPLAY=:0"}
+            << QStringList() << "6.4.2" << xcbFirst;
+        QTest::newRow("desktop named in lower case")
+            << QStringList{"XDG_SESSION_TYPE=wayland", "XDG_CURRENT_DESKTOP=gnome", "DISPLAY=:0"}
+            << QStringList() << "6.4.2" << xcbFirst;
+        QTest::newRow("an empty QT_QPA_PLATFORM chooses nothing")
+            << gnome + QStringList{"QT_QPA_PLATFORM="} << QStringList() << "6.4.2" << xcbFirst;
+
+        QTest::newRow("the user's QT_QPA_PLATFORM")
+            << gnome + QStringList{"QT_QPA_PLATFORM=wayland"} << QStringList() << "6.4.2" << "";
+        QTest::newRow("the user's -platform")
+            << gnome << QStringList{"-platform", "wayland"} << "6.4.2" << "";
+        QTest::newRow("the user's --platform")
+            << gnome << QStringList{"--platform", "wayland"} << "6.4.2" << "";
+        QTest::newRow("no X server at hand")
+            << QStringList{"XDG_SESSION_TYPE=wayland", "XDG_CURRENT_DESKTOP=GNOME",
+                           "WAYLAND_DISPLAY=wayland-0", "DISPLAY="}
+            << QStringList() << "6.4.2" << "";
+        QTest::newRow("GNOME on X11")
+            << QStringList{"XDG_SESSION_TYPE=x11", "XDG_CURRENT_DESKTOP=GNOME", "DISPLAY=:0"}
+            << QStringList() << "6.4.2" << "";
+        QTest::newRow("KDE on Wayland")
+            << QStringList{"XDG_SESSION_TYPE=wayland", "XDG_CURRENT_DESKTOP=KDE",
+                           "WAYLAND_DISPLAY=wayland-0", "DISPLAY=:0"}
+            << QStringList() << "6.4.2" << "";
+        QTest::newRow("a desktop whose name only starts with GNOME")
+            << QStringList{"XDG_SESSION_TYPE=wayland", "XDG_CURRENT_DESKTOP=GNOME-Flashback",
+                           "WAYLAND_DISPLAY=wayland-0", "DISPLAY=:0"}
+            << QStringList() << "6.4.2" << "";
+    }
+
+    void platform()
+    {
+        QFETCH(QStringList, environment);
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, qtVersion);
+        QFETCH(QString, platform);
+
+        QHash<QByteArray, QByteArray> variables;
+        for (const QString &assignment : environment)
+            variables.insert(assignment.section('=', 0, 0).toUtf8(), assignment.section('=', 1).toUtf8());
+        const auto variable = [&](const char *name) -> const char * {
+            const auto found = variables.constFind(name);
+            return found == variables.cend() ? nullptr : found->constData();
+        };
+        std::vector<QByteArray> words{"continents-rivers"};
+        for (const QString &argument : arguments)
+            words.push_back(argument.toUtf8());
+        std::vector<const char *> argv;
+        for (const QByteArray &word : words)
+            argv.push_back(word.constData());
+        argv.push_back(nullptr);
+
+        const char *chosen = preferredPlatform(variable, int(words.size()), argv.data(),
+                                               qtVersion.toLatin1().constData());
+        QCOMPARE(QString::fromLatin1(chosen), platform);
+    }
+
+    // What QApplication is given: the program's own words, then the choice,
+    // and the null pointer that ends every argv.
+    void argumentsCarryTheChoice()
+    {
+        qputenv("XDG_SESSION_TYPE", "wayland");
+        qputenv("XDG_CURRENT_DESKTOP", "GNOME");
+        qputenv("DISPLAY", ":0");
+        qunsetenv("QT_QPA_PLATFORM");
+        char program[] = "continents-rivers", option[] = "-reverse";
+        char *argv[] = {program, option, nullptr};
+        PlatformArguments arguments(2, argv);
+        const bool chooses = QVersionNumber::fromString(qVersion()) < QVersionNumber(6, 8);
+
+        QStringList given;
+        for (int i = 0; i < arguments.argc(); ++i)
+            given << arguments.argv()[i];
+        QCOMPARE(given, QStringList({"continents-rivers", "-reverse"})
+                            + (chooses ? QStringList({"-platform", "xcb;wayland"}) : QStringList()));
+        QCOMPARE(arguments.argv()[arguments.argc()], nullptr);
+
+        // Nothing reaches the environment that programs started from the
+        // window would inherit.
+        QVERIFY(qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"));
+    }
+};
+
+QTEST_APPLESS_MAIN(TestStartup)
+#include "tst_startup.moc"
