@@ -1,7 +1,7 @@
 """The program on GNOME Shell on Wayland, GNOME's default session, with the
-Qt it was built with.
+Qt it loads.
 
-usage: gnome.py PROGRAM QT_VERSION [SCREENSHOT_FOLDER]
+usage: gnome.py PROGRAM [SCREENSHOT_FOLDER]
 
 Before Qt 6.8 the window is an X11 client of GNOME's Xwayland: mutter frames
 it with GNOME's title bar, the whole caption and only a close button, light
@@ -20,8 +20,8 @@ import re
 import sys
 
 from gnome_shell import GnomeShell
-from harness import check, main, poll
-from lesson import TITLE
+from harness import check, main, poll, qt_version
+from oracle import TITLE
 from window_manager import SIZE, centred, settled, work_area
 
 WINDOW_COLOUR = (192, 192, 255)
@@ -157,8 +157,8 @@ def on_wayland(shell, name, dark, shots):
     shell.end(running)
 
 
-def session(shell, program, qt_version, shots, dark):
-    native = tuple(int(part) for part in qt_version.split(".")[:2]) >= (6, 8)
+def session(shell, program, shots, dark):
+    native = qt_version(program) >= (6, 8)
     check("DISPLAY" in shell.env, "GNOME started no Xwayland")
     runs = [("default", {}, on_wayland if native else on_xwayland),
             ("qt-qpa-platform-wayland", {"QT_QPA_PLATFORM": "wayland"}, on_wayland)]
@@ -179,12 +179,12 @@ def session(shell, program, qt_version, shots, dark):
 
 
 if __name__ == "__main__":
-    program, qt_version = os.path.abspath(sys.argv[1]), sys.argv[2]
-    shots = os.path.abspath(sys.argv[3] if len(sys.argv) > 3 else ".")
+    program = os.path.abspath(sys.argv[1])
+    shots = os.path.abspath(sys.argv[2] if len(sys.argv) > 2 else ".")
     os.makedirs(shots, exist_ok=True)
 
     def light_then_dark(shell):
-        session(shell, program, qt_version, shots, dark=False)
+        session(shell, program, shots, dark=False)
         shell.set_setting("org.gnome.desktop.interface", "color-scheme", "prefer-dark")
-        session(shell, program, qt_version, shots, dark=True)
+        session(shell, program, shots, dark=True)
     main(light_then_dark, GnomeShell())
