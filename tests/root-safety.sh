@@ -19,19 +19,14 @@ dev_state() { ls -A /dev; findmnt -rn -o TARGET,SOURCE,FSTYPE | awk '$1 ~ "^/dev
 
 # Processes still in the killed session, or inside or holding its folder.
 leftover_processes() {  # leftover_processes SESSION FOLDER
-    local stat pid
-    for stat in /proc/[0-9]*/stat; do
-        pid=${stat#/proc/}; pid=${pid%/stat}
-        # The session is field 6; the command's name, field 2, may hold spaces.
-        [[ $(sed -E 's/^.*\) //' "$stat" 2>/dev/null | cut -d' ' -f4) == "$1" ]] && echo "$pid in the session"
-        ls -l "/proc/$pid/root" "/proc/$pid/cwd" 2>/dev/null | grep -q -- "-> $2/" && echo "$pid in the run's folder"
-    done
+    ps -e -o pid=,sid= | awk -v s="$1" '$2 == s {print $1 " in the session"}'
+    find /proc -mindepth 2 -maxdepth 2 \( -name root -o -name cwd \) -lname "$2/*" -printf '%h in the run folder\n' 2>/dev/null | sort -u
     return 0
 }
 
 # Mounts under a run's folder, as any process on the machine sees them.
 leftover_mounts() {  # leftover_mounts FOLDER
-    cat /proc/[0-9]*/mountinfo 2>/dev/null | awk -v d="$1/" 'index($5, d) == 1 {print $5}' | sort -u
+    { cat /proc/[0-9]*/mountinfo 2>/dev/null || true; } | awk -v d="$1/" 'index($5, d) == 1 {print $5}' | sort -u
 }
 
 new_folder() {  # new_folder BEFORE: a run folder that is not in BEFORE
@@ -50,10 +45,11 @@ kill_run() {  # kill_run WHEN
     folder=
     before=$(echo "$runs/$release".*)
     rm -f "/tmp/$token.ready"
-    # The command mounts and starts a process of its own in the root, then
-    # says it is ready through the machine's /tmp, which the root shares.
-    setsid scripts/root "$release" sh -c \
-        "mount -t tmpfs $token /mnt && sleep 1000 & touch /tmp/$token.ready; exec sleep 1000" >/dev/null 2>&1 &
+    # The command mounts, writes in /dev and starts a daemon, which leaves
+    # the session, as a desktop's buses do; then it says it is ready through
+    # the machine's /tmp, which the root shares.
+    setsid scripts/root "$release" sh -c "mount -t tmpfs $token /mnt; touch /dev/$token;
+        setsid sleep 1000 & touch /tmp/$token.ready; exec sleep 1000" >/dev/null 2>&1 &
     session=$!
     while :; do
         folder=$(new_folder "$before")
@@ -72,14 +68,15 @@ kill_run() {  # kill_run WHEN
     wait "$session" 2>/dev/null || true
     # Processes die at once on SIGKILL; a namespace's last ones may take a
     # moment to be reaped by the kernel.
-    for ((waited = 0; waited < 100; waited++)); do
+    for ((waited = 0; waited < 50; waited++)); do
         [[ -z $(leftover_processes "$session" "$folder") ]] && break
         sleep 0.1
     done
 }
 
-dev_before=$(dev_state)
 for when in running unpacking; do
+    failed_before=$failures
+    dev_before=$(dev_state)
     kill_run "$when" || continue
     left=$(leftover_processes "$session" "$folder")
     [[ -z $left ]] || fail "$when: processes left: $(echo $left)"
@@ -89,7 +86,7 @@ for when in running unpacking; do
     [[ -d $folder ]] || fail "$when: the killed run left no folder, so its removal is not tried"
     scripts/root "$release" true >/dev/null 2>&1 || fail "$when: the next run failed"
     [[ ! -e $folder ]] || fail "$when: the next run left the killed run's folder $folder"
-    [[ $failures -gt 0 ]] || echo "ok: killed while $when, nothing left, the next run cleaned up"
+    [[ $failures -gt $failed_before ]] || echo "ok: killed while $when, nothing left, the next run cleaned up"
 done
 rm -f "/tmp/$token.ready"
 
@@ -97,7 +94,7 @@ rm -f "/tmp/$token.ready"
 stranger=$(mktemp -d "$runs/$release.stranger.XXXXXX")
 scripts/root "$release" true >/dev/null 2>&1 || fail "a run beside a stranger's folder failed"
 [[ -d $stranger ]] || fail "a run removed a folder it did not make: $stranger"
-rmdir "$stranger"
+rmdir "$stranger" 2>/dev/null || true
 
 [[ $failures -eq 0 ]] && echo "root safety: passed" || echo "root safety: $failures failed"
 [[ $failures -eq 0 ]]
