@@ -1,0 +1,20 @@
+// Where the click benchmark clicks, in the window's own pixels, from the
+// program's look: the middle of each continent's strip, then the middle of
+// the river list's top row.
+#include "window/look.h"
+
+#include <QApplication>
+
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    for (int code = 0; code < 6; ++code) {
+        const QPoint centre = look::continentFrame.topLeft() + look::continentButton(code).center();
+        std::printf("%d %d\n", centre.x(), centre.y());
+    }
+    const int row = look::riverRowHeight(look::windowFont());
+    std::printf("%d %d\n", look::riverList.center().x(), look::riverList.top() + 2 + row / 2);
+    return 0;
+}
