@@ -36,21 +36,13 @@ QString description(QObject *object)
     return iface ? iface->text(QAccessible::Description) : QString();
 }
 
-// The interface a screen reader takes for the focused control: the focused
-// widget's, or the river its list marks as current.
-QAccessibleInterface *focused()
-{
-    QWidget *widget = QApplication::focusWidget();
-    QAccessibleInterface *iface = widget ? QAccessible::queryAccessibleInterface(widget) : nullptr;
-    if (iface && iface->focusChild())
-        return iface->focusChild();
-    return iface;
-}
-
 // What a screen reader hears, in order, from Qt's events: "Name:
 // description" as the focus lands, "said: …" for an announcement,
 // "described: …" for a description changed under the focus.
+// A screen reader follows the focus by Qt's focus events alone, and reads a
+// changed description only of what it last heard the focus land on.
 QStringList heard;
+QAccessible::Id locus = 0;
 
 void hear(QAccessibleEvent *event)
 {
@@ -59,10 +51,12 @@ void hear(QAccessibleEvent *event)
         return;
     switch (event->type()) {
     case QAccessible::Focus:
+        locus = QAccessible::uniqueId(iface);
         heard << iface->text(QAccessible::Name).trimmed() + ": " + iface->text(QAccessible::Description);
         break;
     case QAccessible::DescriptionChanged:
-        if (descriptionChangesAreRead && iface == focused() && !iface->text(QAccessible::Description).isEmpty())
+        if (descriptionChangesAreRead && QAccessible::uniqueId(iface) == locus
+            && !iface->text(QAccessible::Description).isEmpty())
             heard << "described: " + iface->text(QAccessible::Description);
         break;
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
@@ -222,7 +216,7 @@ void TestAnnouncer::choiceIsHeardOnce()
     QCOMPARE(run(before), QString());
     ::heard.clear();
     QCOMPARE(run(action), QString());
-    QCOMPARE(::heard, heard);
+    QVERIFY2(::heard == heard, qPrintable("heard:\n" + ::heard.join(u'\n')));
 }
 
 // A choice made before the window has said the last one replaces it: here
@@ -234,7 +228,7 @@ void TestAnnouncer::laterChoiceReplacesPending()
     QTest::keyClick(controls.rivers, Qt::Key_Space);
     QTest::keyClick(controls.rivers, Qt::Key_Home);
     QApplication::processEvents();
-    QCOMPARE(heard, QStringList{"Амазонка: " + southAmerica});
+    QVERIFY2(heard == QStringList{"Амазонка: " + southAmerica}, qPrintable("heard:\n" + heard.join(u'\n')));
 }
 
 // The controls whose description speaks of a choice, and the report area's.
