@@ -21,25 +21,26 @@ const QString riversHeading = QStringLiteral("Реки: ");
 // report's "Избран континент: ".
 const QString selectedRiverText = QStringLiteral("Избрана река: %1. ");
 
-// The description of whatever has the keyboard focus, down to the river the
-// list marks as current: what a screen reader reads after its name.
-QString focusedDescription()
+// What has the keyboard focus, down to the river the list marks as current:
+// what a screen reader reads the description of.
+QAccessibleInterface *focusedInterface()
 {
     QWidget *widget = QApplication::focusWidget();
     QAccessibleInterface *focused = widget ? QAccessible::queryAccessibleInterface(widget) : nullptr;
-    if (!focused)
-        return {};
-    if (QAccessibleInterface *child = focused->focusChild())
-        focused = child;
-    return focused->text(QAccessible::Description);
+    if (QAccessibleInterface *child = focused ? focused->focusChild() : nullptr)
+        return child;
+    return focused;
 }
 
-void tellDescriptionChanged(QAccessibleInterface *iface)
+// Tells a screen reader that a description changed; true if it was that of
+// the focused control, which a screen reader from Qt 6.8 on reads anew.
+bool tellDescriptionChanged(QAccessibleInterface *iface)
 {
     if (!iface)
-        return;
+        return false;
     QAccessibleEvent changed(iface, QAccessible::DescriptionChanged);
     QAccessible::updateAccessibility(&changed);
+    return iface == focusedInterface();
 }
 
 } // namespace
@@ -77,10 +78,9 @@ Announcer::Choice::Choice(Announcer &announcer, Kind kind)
     announcer.choosing = true;
     announcer.reportWritten = false;
     announcer.kind = kind;
-    if (QAccessible::isActive()) {
+    announcer.focusDescribed = false;
+    if (QAccessible::isActive())
         announcer.focusAtChoice = announcer.focus();
-        announcer.descriptionAtChoice = focusedDescription();
-    }
 }
 
 Announcer::Choice::~Choice()
@@ -163,18 +163,22 @@ void Announcer::describe()
 {
     const int code = continents->checkedId();
     const int row = code < 0 ? -1 : rivers->chosenRow();
+    const auto tell = [this](QAccessibleInterface *iface) {
+        if (tellDescriptionChanged(iface))
+            focusDescribed = true;
+    };
     if (code != describedCode) {
         if (describedCode >= 0)
-            tellDescriptionChanged(QAccessible::queryAccessibleInterface(continents->button(describedCode)));
+            tell(QAccessible::queryAccessibleInterface(continents->button(describedCode)));
         if (code >= 0)
-            tellDescriptionChanged(QAccessible::queryAccessibleInterface(continents->button(code)));
+            tell(QAccessible::queryAccessibleInterface(continents->button(code)));
     }
     if (row != describedRow || code != describedCode) {
         QAccessibleInterface *list = QAccessible::queryAccessibleInterface(rivers);
         if (describedRow >= 0 && describedRow != row)
-            tellDescriptionChanged(list->child(describedRow));
+            tell(list->child(describedRow));
         if (row >= 0)
-            tellDescriptionChanged(list->child(row));
+            tell(list->child(row));
     }
     describedCode = code;
     describedRow = row;
@@ -201,7 +205,7 @@ void Announcer::present()
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
     // From Qt 6.8 a screen reader reads the focused control's description
     // anew when told it changed.
-    if (focusedDescription() != descriptionAtChoice)
+    if (focusDescribed)
         return;
     spoken = text;
     QAccessibleAnnouncementEvent announcement(window(), spoken);
@@ -237,7 +241,7 @@ bool Announcer::eventFilter(QObject *watched, QEvent *event)
         if (key->key() == Qt::Key_Space && !(key->modifiers() & ~Qt::KeypadModifier) && current
             && current->isSelected()) {
             focusAtChoice = focus();
-            descriptionAtChoice = focusedDescription();
+            focusDescribed = false;
             announceLater(compose(Kind::River));
         }
     }

@@ -79,7 +79,7 @@ private:
     QString pending;
     Kind kind = Kind::Continent;
     Focus focusAtChoice;
-    QString descriptionAtChoice;  // of the focused control, as the choice began
+    bool focusDescribed = false;  // the choice changed the focused control's description
     int reportedRow = -1;  // the river Qt last told a screen reader has the focus
     int enteredWithRow = -1;  // the chosen river as the focus last entered the list
     // The continent and river whose descriptions a screen reader was last
