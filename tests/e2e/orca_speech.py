@@ -246,8 +246,12 @@ def run_pupil(desktop, log):
         row("Tab to Африка", keys("Tab"), "Африка", "Африка", never=["Реки: "]),
         row("Tab to Европа", keys("Tab"), "Европа", "Европа", never=["Реки: "]),
         # The list says, as the focus enters, the river Азия's choice selected.
-        # It counts all eighty rivers, not only those that show.
-        row("Tab into the list", keys("Tab"), "Избрана река: Яндзъ.", also=["Реки", "with 80 items"]),
+        # It counts all eighty rivers, not only those that show. Orca 48 goes
+        # on to the current river, which is the chosen one, and its lesson.
+        row("Tab into the list", keys("Tab"), "Избрана река: Яндзъ.", also=["Реки", "with 80 items"])
+        if orca < (48,) else
+        row("Tab into the list", keys("Tab"), name="Яндзъ", lesson=continent_of("Азия"),
+            also=["Реки", "with 80 items"]),
         row("Home in the list", keys("Home"), name="Амазонка", lesson=continent_of("Южна Америка")),
         row("Down in the list", keys("Down"), name="Амударя", lesson=continent_of("Азия")),
         # The mouse on a river, while the list shows its top rows.
