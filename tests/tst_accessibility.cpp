@@ -7,6 +7,9 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QTest>
+#include <private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
 
 namespace {
 
@@ -283,6 +286,15 @@ void TestAccessibility::descriptionsWithoutListener()
              QStringLiteral("Азия. ") + asia);
     QCOMPARE(accessible(window, QStringLiteral("List1_0"))->child(71)->text(QAccessible::Description), QString());
     QCOMPARE(accessible(window, QStringLiteral("Option1_3"))->text(QAccessible::Description), QString());
+
+    // Qt's own interface for the report area reads the widget's own
+    // description: it is left alone until a screen reader starts, and true
+    // from then on.
+    auto *report = window.findChild<QWidget *>(QStringLiteral("Text1_0"));
+    QCOMPARE(report->accessibleDescription(), QString());
+    QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(true);
+    QCOMPARE(accessible(window, QStringLiteral("Text1_0"))->text(QAccessible::Description),
+             QString::fromUtf8(expectedReportDescription.data(), qsizetype(expectedReportDescription.size())));
 }
 
 QTEST_MAIN(TestAccessibility)

@@ -145,6 +145,7 @@ void MainWindow::routeClicks()
         continentButtons[code]->describe = [announcer, code] { return announcer->continentDescription(code); };
     riverList->describeRow = [announcer](int row) { return announcer->riverDescription(row); };
     riverList->describeList = [announcer] { return announcer->riverListDescription(); };
+    reportArea->chosen = [this] { return continentGroup->checkedId() >= 0; };
     // A river click is a change of the list's selection, by mouse or keyboard.
     // Tabbing into the list moves only its current item, so it chooses nothing.
     connect(riverList->selectionModel(), &QItemSelectionModel::selectionChanged, this,

@@ -3,22 +3,28 @@
 // not change it.
 #pragma once
 
+#include <QAccessible>
 #include <QPlainTextEdit>
 
+#include <functional>
 #include <string>
 #include <string_view>
 
-class ReportArea : public QPlainTextEdit {
+class ReportArea : public QPlainTextEdit, private QAccessible::ActivationObserver {
     Q_OBJECT
 
 public:
     explicit ReportArea(QWidget *parent = nullptr);
+    ~ReportArea() override;
 
     // The text exactly as it was last set, line ends included.
     const std::string &report() const { return m_report; }
-    // Lines end in CR LF; the area shows each as a line of its own. A
-    // screen reader is told whether it shows the statement or a report.
+    // Lines end in CR LF; the area shows each as a line of its own.
     void setReport(std::string_view report);
+    // Whether a continent is chosen, which the description a screen reader
+    // gets follows: the statement's before the first choice, the report's
+    // after it.
+    std::function<bool()> chosen;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -26,6 +32,8 @@ protected:
 
 private:
     void showWholeLines();
+    void accessibilityActiveChanged(bool active) override;
+    void describe();
 
     std::string m_report;
 };
