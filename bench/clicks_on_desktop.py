@@ -1,9 +1,10 @@
 """What a pupil's clicks cost: the shown program on an X desktop of its own
 (tests/e2e/harness.py), under callgrind, with no screen reader. The counters
-are zeroed once the program waits for input; then six continent clicks, a
-river click, End and four Up in the list, each done once the window has
-shown the one before; the count is read once the last is shown and the
-program waits again. Prints instructions=N actions=12.
+are zeroed once the window shows that it is active and the program waits
+for input; then six continent clicks, a river click, End and four Up in the
+list, each done once the window has shown the one before; the count is
+read once the last is shown and the program waits again. Prints
+instructions=N actions=12.
 
     clicks_on_desktop.py PROGRAM PLACES [PROFILE]
 PLACES is rivers-bench-places, which says where to click; the callgrind
@@ -32,7 +33,8 @@ def session(desktop):
     points = [tuple(map(int, line.split())) for line in subprocess.run(
         [places], env=dict(os.environ, QT_QPA_PLATFORM="offscreen"), capture_output=True,
         text=True, check=True).stdout.splitlines()]
-    harness.check(len(points) == 7, "rivers-bench-places gave %d places" % len(points))
+    harness.check(len(points) == 8, "rivers-bench-places gave %d places" % len(points))
+    points, (ring_x, ring_y, *ink) = points[:7], points[7]
     out = os.path.join(desktop.scratch, "callgrind.out")
     process = desktop.start("program", ["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out,
                                         program])
@@ -41,6 +43,15 @@ def session(desktop):
                  lambda: desktop.run("xdotool", "search", "--onlyvisible", "--name", "плавателни реки",
                                      check=False), deadline=300)
     window = desktop.program_window()
+    # The window manager maps and focuses the window before the program has
+    # painted it, and the program repaints as it learns that it is active:
+    # zeroed before, the count took in the first frame (a fifth of the
+    # clicks' figure) and that repaint. The window is black until the first
+    # frame, and the report area has its focus ring once it is active.
+    def started():
+        shown = desktop.pixels(window)
+        return len(set(shown.data)) > 1 and shown.pixel(ring_x, ring_y) == tuple(ink)
+    harness.poll("the window's first frame, active", started, deadline=300)
     harness.poll("the program to wait for input", lambda: waiting_for_input(desktop, process.pid),
                  deadline=300)
     desktop.run("callgrind_control", "-z", str(process.pid))
