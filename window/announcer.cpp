@@ -1,6 +1,7 @@
 #include "announcer.h"
 
 #include "catalogue/catalogue.h"
+#include "reportarea.h"
 #include "riverlist.h"
 #include "utf8.h"
 
@@ -45,7 +46,7 @@ bool tellDescriptionChanged(QAccessibleInterface *iface)
 
 } // namespace
 
-Announcer::Announcer(QPlainTextEdit *report, RiverList *rivers, QButtonGroup *continents, QWidget *window)
+Announcer::Announcer(ReportArea *report, RiverList *rivers, QButtonGroup *continents, QWidget *window)
     : QWidget(window), report(report), rivers(rivers), continents(continents)
 {
     setObjectName(QStringLiteral("announcer"));
@@ -56,7 +57,7 @@ Announcer::Announcer(QPlainTextEdit *report, RiverList *rivers, QButtonGroup *co
     setAttribute(Qt::WA_TransparentForMouseEvents);
     hide();
 
-    connect(report, &QPlainTextEdit::textChanged, this, [this] {
+    connect(report, &ReportArea::reportSet, this, [this] {
         if (choosing)
             reportWritten = true;
     });

@@ -13,14 +13,14 @@
 #include <QWidget>
 
 class QButtonGroup;
-class QPlainTextEdit;
+class ReportArea;
 class RiverList;
 
 class Announcer : public QWidget {
     Q_OBJECT
 
 public:
-    Announcer(QPlainTextEdit *report, RiverList *rivers, QButtonGroup *continents, QWidget *window);
+    Announcer(ReportArea *report, RiverList *rivers, QButtonGroup *continents, QWidget *window);
 
     enum class Kind { Continent, River };
 
@@ -72,7 +72,7 @@ private:
     void announceLater(const QString &text);
     void present();
 
-    QPlainTextEdit *report;
+    ReportArea *report;
     RiverList *rivers;
     QButtonGroup *continents;
     QString spoken;

@@ -3,6 +3,7 @@
 #include "texts.h"
 #include "utf8.h"
 
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <cmath>
@@ -31,12 +32,20 @@ ReportArea::~ReportArea()
 
 void ReportArea::setReport(std::string_view report)
 {
-    m_report = report;
-    QString shown = fromUtf8(report);
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    setPlainText(shown);
+    if (report == m_report) {
+        // What setPlainText would leave, without laying out and repainting
+        // the whole text: a river of the chosen continent gives its report
+        // again.
+        moveCursor(QTextCursor::Start);
+    } else {
+        m_report = report;
+        QString shown = fromUtf8(report);
+        shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        setPlainText(shown);
+    }
     if (QAccessible::isActive())
         describe();
+    emit reportSet();
 }
 
 // Qt's own interface for the area reads the widget's description, so it is
