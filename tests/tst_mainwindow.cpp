@@ -359,6 +359,11 @@ void TestMainWindow::alreadySelectedContinentAgain()
     QCOMPARE(c.text->toPlainText(), shown(expectedReport(3)));
     QCOMPARE(scroll->value(), 0);
     QVERIFY(!c.text->textCursor().hasSelection());
+
+    // Only scrolled, by the wheel, with the caret still at the top.
+    scroll->setValue(scroll->maximum());
+    QTest::mouseClick(c.options[3], Qt::LeftButton);
+    QCOMPARE(scroll->value(), 0);
 }
 
 void TestMainWindow::reportCannotBeEdited()

@@ -3,6 +3,7 @@
 #include "texts.h"
 #include "utf8.h"
 
+#include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -35,8 +36,11 @@ void ReportArea::setReport(std::string_view report)
     if (report == m_report) {
         // What setPlainText would leave, without laying out and repainting
         // the whole text: a river of the chosen continent gives its report
-        // again.
-        moveCursor(QTextCursor::Start);
+        // again. Where it is left so already, nothing is repainted.
+        const QTextCursor cursor = textCursor();
+        if (cursor.position() != 0 || cursor.hasSelection())
+            moveCursor(QTextCursor::Start);
+        verticalScrollBar()->setValue(0);
     } else {
         m_report = report;
         QString shown = fromUtf8(report);
