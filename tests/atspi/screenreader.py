@@ -331,7 +331,8 @@ def run(program):
         # before that it is told aloud.
         act(["space"], "Space", buttons["Европа"], "Европа", "Шелда", 1,
             None if qt68 else "continent")
-        act(["space"], "Space again", buttons["Европа"], "Европа", "Шелда", 1, "continent")
+        # The same report again is not written again, yet it is still said.
+        act(["space"], "Space again", buttons["Европа"], "Европа", "Шелда", 0, "continent")
         check(shows_report_for("Европа") and "Елба " in report_lines(), "the Elbe lost its blank")
         print("screen reader session: all checks passed")
         return 0
