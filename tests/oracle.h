@@ -170,3 +170,33 @@ inline int continentOf(int position)
             return int(code);
     return -1;
 }
+
+// The continents' names, by code, as the buttons and a screen reader give them.
+inline constexpr std::array<std::string_view, 6> expectedContinents = {
+    "Австралия", "Азия", "Африка", "Европа", "Северна Америка", "Южна Америка",
+};
+
+// What a screen reader hears of a continent's rivers, by continent code: the
+// report's heading and rivers said as one sentence, without the names'
+// trailing blanks.
+inline constexpr std::array<std::string_view, 6> expectedLessons = {
+    "Реки: Дарлинг, Мъри, Мъръмбиджи.",
+    "Реки: Амударя, Амур, Брахмапутра, Ганг, Годавари, Джелам, Енисей, Ефрат, Инд, Иртиш, Лена, "
+    "Маханади, Об, Сунгача, Сутледж, Тобол, Урал, Усури, Хуанхъ, Ялудзян, Ямуна, Яндзъ.",
+    "Реки: Замбези, Кагера, Конго, Лимпопо, Луалаба, Нигер, Нил, Руфиджи, Сенегал, Убанги.",
+    "Реки: Березина, Волга, Гарона, Днепър, Дон, Дунав, Елба, Западна Двина, Искър, Лоара, Марица, "
+    "Одер, Ока, Печора, Рейн, Рона, Сена, Тахо, Урал, Шелда.",
+    "Реки: Атабаска, Клондайк, Колумбия, Маккензи, Мисисипи, Мисури, Отава, Пийс, Рио Гранде, "
+    "Сейнт Лорънс, Юкон.",
+    "Реки: Амазонка, Жапура, Журуа, Игуасу, Мадейра, Мараньон, Ориноко, Парагвай, Парана, Пурус, "
+    "Рио Негро, Тапажос, Токантинс, Уругвай.",
+};
+
+// The descriptions a screen reader reads of the river list and of the report
+// area, the statement's and a report's.
+inline constexpr std::string_view expectedRiverListDescription =
+    "Изберете река, за да видите континента ѝ и всички негови реки";
+inline constexpr std::string_view expectedStatementDescription =
+    "Условието на задачата. Изберете континент, за да видите плавателните му реки, или река, за да "
+    "видите континента ѝ";
+inline constexpr std::string_view expectedReportDescription = "Избраният континент и плавателните му реки";

@@ -7,6 +7,9 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QTest>
+#include <private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
 
 namespace {
 
@@ -65,6 +68,8 @@ private slots:
     void controls();
     void treeHoldsWhatIsShown();
     void choicesShowInStates();
+    void riverListGivesEveryRow();
+    void descriptionsWithoutListener();
 };
 
 void TestAccessibility::controls_data()
@@ -189,6 +194,107 @@ void TestAccessibility::choicesShowInStates()
     selected = list->tableInterface()->selectedCells().first();
     QCOMPARE(selected->text(QAccessible::Name), QStringLiteral("Урал"));
     QCOMPARE(selected->tableCellInterface()->rowIndex(), 70);
+}
+
+// The list's rows as a screen reader walks and queries them: all eighty,
+// each the same object every time it is asked for, in the list's order, and
+// told apart by state whether it shows, is chosen or is current.
+void TestAccessibility::riverListGivesEveryRow()
+{
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *rivers = window.findChild<QListWidget *>(QStringLiteral("List1_0"));
+    QAccessibleInterface *list = accessible(window, QStringLiteral("List1_0"));
+    QAccessibleTableInterface *table = list->tableInterface();
+    QVERIFY(table);
+    QCOMPARE(list->childCount(), 80);
+    QCOMPARE(table->rowCount(), 80);
+    QCOMPARE(table->columnCount(), 1);
+
+    QStringList names;
+    for (int row = 0; row < list->childCount(); ++row) {
+        QAccessibleInterface *river = list->child(row);
+        QVERIFY(river && river->isValid());
+        QCOMPARE(list->child(row), river);
+        QCOMPARE(table->cellAt(row, 0), river);
+        QCOMPARE(list->indexOfChild(river), row);
+        QCOMPARE(river->parent(), list);
+        QCOMPARE(river->role(), QAccessible::ListItem);
+        QCOMPARE(river->tableCellInterface()->rowIndex(), row);
+        QCOMPARE(river->tableCellInterface()->table(), list);
+        names << river->text(QAccessible::Name);
+    }
+    QStringList expected;
+    for (int row = 0; row < rivers->count(); ++row)
+        expected << rivers->item(row)->text();
+    QCOMPARE(names, expected);
+    QVERIFY(!list->child(80) && !list->child(-1));
+
+    // The first row shows and the last is scrolled out of view.
+    QVERIFY(!list->child(0)->state().invisible);
+    QVERIFY(list->child(79)->state().invisible);
+
+    // The toggle action chooses, as a click does, and never takes a chosen
+    // river away.
+    QAccessibleInterface *uralEurope = list->child(71);
+    QVERIFY(uralEurope->actionInterface());
+    uralEurope->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QVERIFY(uralEurope->state().selected);
+    QCOMPARE(table->selectedRows(), QList<int>{71});
+    QCOMPARE(table->selectedCells(), QList<QAccessibleInterface *>{uralEurope});
+    QVERIFY(accessible(window, QStringLiteral("Option1_3"))->state().checked);
+    uralEurope->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QVERIFY(!table->unselectRow(71));
+    QVERIFY(uralEurope->state().selected);
+
+    rivers->setCurrentRow(70);
+    QVERIFY(list->child(70)->state().focused);
+    QVERIFY(!uralEurope->state().focused);
+    QCOMPARE(list->focusChild(), list->child(70));
+
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    // Orca 47 and later count rows by these, and without them only the rows
+    // that show.
+    const auto attributes = [](QAccessibleInterface *iface) {
+        auto *given = iface->attributesInterface();
+        return given ? given->attributeValue(QAccessible::Attribute::Custom).value<QHash<QString, QString>>()
+                     : QHash<QString, QString>();
+    };
+    QCOMPARE(attributes(list).value("setsize"), "80");
+    QCOMPARE(attributes(uralEurope).value("posinset"), "72");
+    QCOMPARE(attributes(uralEurope).value("setsize"), "80");
+    QCOMPARE(attributes(list->child(0)).value("posinset"), "1");
+#endif
+}
+
+// With no screen reader listening nothing is sent, yet one that starts
+// later reads every description as true.
+void TestAccessibility::descriptionsWithoutListener()
+{
+    QVERIFY(!QAccessible::isActive());
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *rivers = window.findChild<QListWidget *>(QStringLiteral("List1_0"));
+    rivers->scrollToItem(rivers->item(70));
+    QTest::mouseClick(rivers->viewport(), Qt::LeftButton, {}, rivers->visualItemRect(rivers->item(70)).center());
+
+    const QString asia = QString::fromUtf8(expectedLessons[1].data(), qsizetype(expectedLessons[1].size()));
+    QCOMPARE(accessible(window, QStringLiteral("Option1_1"))->text(QAccessible::Description), asia);
+    QCOMPARE(accessible(window, QStringLiteral("List1_0"))->child(70)->text(QAccessible::Description),
+             QStringLiteral("Азия. ") + asia);
+    QCOMPARE(accessible(window, QStringLiteral("List1_0"))->child(71)->text(QAccessible::Description), QString());
+    QCOMPARE(accessible(window, QStringLiteral("Option1_3"))->text(QAccessible::Description), QString());
+
+    // Qt's own interface for the report area reads the widget's own
+    // description: it is left alone until a screen reader starts, and true
+    // from then on.
+    auto *report = window.findChild<QWidget *>(QStringLiteral("Text1_0"));
+    QCOMPARE(report->accessibleDescription(), QString());
+    QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(true);
+    QCOMPARE(accessible(window, QStringLiteral("Text1_0"))->text(QAccessible::Description),
+             QString::fromUtf8(expectedReportDescription.data(), qsizetype(expectedReportDescription.size())));
 }
 
 QTEST_MAIN(TestAccessibility)

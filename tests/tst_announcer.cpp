@@ -1,9 +1,9 @@
-// What a screen reader is told of each choice. Qt tells assistive technology
-// nothing on the offscreen platform, so a small listener stands in for the
-// screen reader and reads what Orca reads: a control's name and description
-// as the focus lands on it, each announcement as it is made, and from Qt 6.8,
-// where Qt reports the new text, a change of the focused control's
+// What a screen reader is told of each choice. The test records what Qt
+// sends assistive technology, as Qt's own accessibility tests do, and reads
+// it as Orca does: a control's name and description as the focus lands on
+// it, each announcement, and from Qt 6.8 a change of the focused control's
 // description.
+#include "oracle.h"
 #include "windowcontrols.h"
 
 #include "window/announcer.h"
@@ -12,10 +12,23 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QTest>
+#include <private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
 
 namespace {
 
 constexpr bool descriptionChangesAreRead = QT_VERSION >= QT_VERSION_CHECK(6, 8, 0);
+
+QString q(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+const QString asia = q(expectedContinents[1]) + ". " + q(expectedLessons[1]);
+const QString europe = q(expectedContinents[3]) + ". " + q(expectedLessons[3]);
+const QString southAmerica = q(expectedContinents[5]) + ". " + q(expectedLessons[5]);
+const QString riversDescription = q(expectedRiverListDescription);
 
 QString description(QObject *object)
 {
@@ -23,99 +36,50 @@ QString description(QObject *object)
     return iface ? iface->text(QAccessible::Description) : QString();
 }
 
-// What a screen reader hears, in order: "Name: description" as the focus
-// lands, "said: …" for an announcement, "described: …" for a description
-// changed under the focus.
-class ScreenReader : public QObject {
-public:
-    QStringList heard;
+// What a screen reader hears, in order, from Qt's events: "Name:
+// description" as the focus lands, "said: …" for an announcement,
+// "described: …" for a description changed under the focus.
+// A screen reader follows the focus by Qt's focus events alone, and reads a
+// changed description only of what it last heard the focus land on.
+QStringList heard;
+QAccessible::Id locus = 0;
 
-    void listen(MainWindow *window, const WindowControls &controls)
-    {
-        this->controls = controls;
-        for (QWidget *control : window->findChildren<QWidget *>())
-            if (control->focusPolicy() != Qt::NoFocus)
-                control->installEventFilter(this);
-        connect(window->findChild<Announcer *>(), &Announcer::announced, this,
-                [this](const QString &text) { heard << QStringLiteral("said: ") + text; });
-        // Qt reports a river as focused when it becomes current in the
-        // focused list.
-        connect(controls.rivers->selectionModel(), &QItemSelectionModel::currentChanged, this,
-                [this](const QModelIndex &current) {
-                    if (this->controls.rivers->hasFocus())
-                        land(this->controls.rivers->item(current.row()));
-                });
+void hear(QAccessibleEvent *event)
+{
+    QAccessibleInterface *iface = event->accessibleInterface();
+    if (!iface)
+        return;
+    switch (event->type()) {
+    case QAccessible::Focus:
+        locus = QAccessible::uniqueId(iface);
+        heard << iface->text(QAccessible::Name).trimmed() + ": " + iface->text(QAccessible::Description);
+        break;
+    case QAccessible::DescriptionChanged:
+        if (descriptionChangesAreRead && QAccessible::uniqueId(iface) == locus
+            && !iface->text(QAccessible::Description).isEmpty())
+            heard << "described: " + iface->text(QAccessible::Description);
+        break;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    case QAccessible::Announcement:
+        heard << "said: " + static_cast<QAccessibleAnnouncementEvent *>(event)->message();
+        break;
+#endif
+    case QAccessible::ObjectShow:
+        // Orca reads a notification as it shows.
+        if (iface->role() == QAccessible::Notification)
+            heard << "said: " + iface->text(QAccessible::Name);
+        break;
+    default:
+        break;
     }
-
-    // Lets the window finish what the last input started, then reads a
-    // description that changed under the focus, where Qt reports it.
-    void settle()
-    {
-        QApplication::processEvents();
-        if (!descriptionChangesAreRead)
-            return;
-        const QString now = focusedDescription();
-        if (now != lastRead && !now.isEmpty())
-            heard << QStringLiteral("described: ") + now;
-        lastRead = now;
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::FocusIn) {
-            QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(watched);
-            lastRead = iface->text(QAccessible::Description);
-            heard << iface->text(QAccessible::Name) + QStringLiteral(": ") + lastRead;
-        }
-        return false;
-    }
-
-private:
-    void land(QListWidgetItem *item)
-    {
-        lastRead = item->data(Qt::AccessibleDescriptionRole).toString();
-        heard << item->text().trimmed() + QStringLiteral(": ") + lastRead;
-    }
-
-    QString focusedDescription() const
-    {
-        QWidget *focused = QApplication::focusWidget();
-        if (focused == controls.rivers && controls.rivers->currentItem())
-            return controls.rivers->currentItem()->data(Qt::AccessibleDescriptionRole).toString();
-        return focused ? description(focused) : QString();
-    }
-
-    WindowControls controls;
-    QString lastRead;
-};
-
-const QString asiaRivers = QStringLiteral(
-    "Реки: Амударя, Амур, Брахмапутра, Ганг, Годавари, Джелам, Енисей, Ефрат, Инд, Иртиш, "
-    "Лена, Маханади, Об, Сунгача, Сутледж, Тобол, Урал, Усури, Хуанхъ, Ялудзян, Ямуна, Яндзъ.");
-const QString europeRivers = QStringLiteral(
-    "Реки: Березина, Волга, Гарона, Днепър, Дон, Дунав, Елба, Западна Двина, Искър, "
-    "Лоара, Марица, Одер, Ока, Печора, Рейн, Рона, Сена, Тахо, Урал, Шелда.");
-const QString africaRivers = QStringLiteral(
-    "Реки: Замбези, Кагера, Конго, Лимпопо, Луалаба, Нигер, Нил, Руфиджи, Сенегал, Убанги.");
-const QString southAmericaRivers = QStringLiteral(
-    "Реки: Амазонка, Жапура, Журуа, Игуасу, Мадейра, Мараньон, Ориноко, Парагвай, Парана, "
-    "Пурус, Рио Негро, Тапажос, Токантинс, Уругвай.");
-const QString asia = QStringLiteral("Азия. ") + asiaRivers;
-const QString europe = QStringLiteral("Европа. ") + europeRivers;
-const QString riversDescription =
-    QStringLiteral("Изберете река, за да видите континента ѝ и всички негови реки");
-const QString statementDescription = QStringLiteral(
-    "Условието на задачата. Изберете континент, за да видите плавателните му реки, или река, за да "
-    "видите континента ѝ");
-const QString reportDescription = QStringLiteral("Избраният континент и плавателните му реки");
+}
 
 // A choice that leaves the focus on a control whose description it changed
 // is heard through that change where Qt reports it, and announced in full
 // before that.
 QStringList heardInPlace(const QString &led, const QString &full)
 {
-    return {descriptionChangesAreRead ? QStringLiteral("described: ") + led : QStringLiteral("said: ") + full};
+    return {descriptionChangesAreRead ? "described: " + led : "said: " + full};
 }
 
 } // namespace
@@ -124,6 +88,7 @@ class TestAnnouncer : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void choiceIsHeardOnce_data();
@@ -135,7 +100,7 @@ private slots:
     void listEnteredNamesItsRiver();
 
 private:
-    void run(const QString &steps);
+    QString run(const QString &steps);
     void clickRiver(int row);
     QString enterListByTab();
     QString described() const;
@@ -143,8 +108,18 @@ private:
     MainWindow *window = nullptr;
     QWidget *announcer = nullptr;
     WindowControls controls;
-    ScreenReader *reader = nullptr;
 };
+
+// Qt sends its events only while a screen reader listens; here the test is
+// the one that listens.
+void TestAnnouncer::initTestCase()
+{
+    QPlatformAccessibility *platform = QGuiApplicationPrivate::platformIntegration()->accessibility();
+    QVERIFY(platform);
+    platform->setActive(true);
+    QVERIFY(QAccessible::isActive());
+    QAccessible::installUpdateHandler(hear);
+}
 
 void TestAnnouncer::init()
 {
@@ -154,18 +129,14 @@ void TestAnnouncer::init()
     window->show();
     QVERIFY(QTest::qWaitForWindowActive(window));
     controls.find(*window);
-    reader = new ScreenReader;
-    reader->listen(window, controls);
-    reader->settle();
-    reader->heard.clear();
+    QApplication::processEvents();
+    heard.clear();
 }
 
 void TestAnnouncer::cleanup()
 {
     delete window;
     window = nullptr;
-    delete reader;
-    reader = nullptr;
 }
 
 void TestAnnouncer::clickRiver(int row)
@@ -177,9 +148,13 @@ void TestAnnouncer::clickRiver(int row)
 
 // Steps separated by ";": "click N" on continent N, "river N" clicked, "focus
 // N" put on continent N, "list" entered by Tab, "key NAME" pressed where the
-// focus is. The window settles after each step.
-void TestAnnouncer::run(const QString &steps)
+// focus is. The window settles after each step. Gives the first step it
+// does not know, or nothing.
+QString TestAnnouncer::run(const QString &steps)
 {
+    const QMap<QString, Qt::Key> keys = {{"Down", Qt::Key_Down}, {"Up", Qt::Key_Up},
+                                         {"Space", Qt::Key_Space}, {"Home", Qt::Key_Home},
+                                         {"End", Qt::Key_End}};
     for (const QString &step : steps.split(u';', Qt::SkipEmptyParts)) {
         const QStringList words = step.trimmed().split(u' ');
         const int index = words.value(1).toInt();
@@ -191,14 +166,14 @@ void TestAnnouncer::run(const QString &steps)
             controls.options[index]->setFocus(Qt::TabFocusReason);
         } else if (words[0] == "list") {
             controls.rivers->setFocus(Qt::TabFocusReason);
-        } else {
-            const QMap<QString, Qt::Key> keys = {{"Down", Qt::Key_Down}, {"Up", Qt::Key_Up},
-                                                 {"Space", Qt::Key_Space}, {"Home", Qt::Key_Home},
-                                                 {"End", Qt::Key_End}};
+        } else if (words[0] == "key" && keys.contains(words.value(1))) {
             QTest::keyClick(QApplication::focusWidget(), keys.value(words.value(1)));
+        } else {
+            return step;
         }
-        reader->settle();
+        QApplication::processEvents();
     }
+    return {};
 }
 
 // Each way of choosing, and all the pupil hears of it: the chosen name once,
@@ -210,30 +185,26 @@ void TestAnnouncer::choiceIsHeardOnce_data()
     QTest::addColumn<QString>("action");
     QTest::addColumn<QStringList>("heard");
 
-    QTest::newRow("Down from Австралия") << "focus 0" << "key Down" << QStringList{"Азия: " + asiaRivers};
-    QTest::newRow("Down from the chosen Азия") << "click 1" << "key Down"
-                                               << QStringList{"Африка: " + africaRivers};
+    const QString africa = q(expectedLessons[2]);
+    QTest::newRow("Down from Австралия") << "focus 0" << "key Down" << QStringList{"Азия: " + q(expectedLessons[1])};
+    QTest::newRow("Down from the chosen Азия") << "click 1" << "key Down" << QStringList{"Африка: " + africa};
     QTest::newRow("Up from the top continent") << "focus 0" << "key Up" << QStringList{};
     QTest::newRow("Space on the chosen Европа") << "click 3" << "key Space" << QStringList{"said: " + europe};
     QTest::newRow("Space on Европа not chosen")
-        << "focus 3" << "key Space" << heardInPlace(europeRivers, europe);
+        << "focus 3" << "key Space" << heardInPlace(q(expectedLessons[3]), europe);
     QTest::newRow("click on the chosen Азия again") << "click 1" << "click 1" << QStringList{"said: " + asia};
     QTest::newRow("click on Европа") << "" << "click 3"
-                                     << QStringList{"Европа: "} + heardInPlace(europeRivers, europe);
+                                     << QStringList{"Европа: "} + heardInPlace(q(expectedLessons[3]), europe);
     QTest::newRow("click on Урал of Asia")
         << "" << "river 70"
         << QStringList{"Реки: " + riversDescription, "Урал: "} + heardInPlace(asia, "Урал, " + asia);
     QTest::newRow("click on Урал of Europe")
-        << "list" << "river 71"
-        << QStringList{"Урал: "} + heardInPlace(europe, "Урал, " + europe);
+        << "list" << "river 71" << QStringList{"Урал: "} + heardInPlace(europe, "Урал, " + europe);
     QTest::newRow("click on Елба, shown with a blank")
-        << "list" << "river 15"
-        << QStringList{"Елба: "} + heardInPlace(europe, "Елба, " + europe);
-    QTest::newRow("Home in the list") << "click 1; list" << "key Home"
-                                      << QStringList{"Амазонка: Южна Америка. " + southAmericaRivers};
+        << "list" << "river 15" << QStringList{"Елба: "} + heardInPlace(europe, "Елба, " + europe);
+    QTest::newRow("Home in the list") << "click 1; list" << "key Home" << QStringList{"Амазонка: " + southAmerica};
     QTest::newRow("End in the list") << "list" << "key End" << QStringList{"Яндзъ: " + asia};
-    QTest::newRow("Space on the chosen river") << "click 1; list" << "key Space"
-                                               << QStringList{"said: Яндзъ, " + asia};
+    QTest::newRow("Space on the chosen river") << "click 1; list" << "key Space" << QStringList{"said: Яндзъ, " + asia};
 }
 
 void TestAnnouncer::choiceIsHeardOnce()
@@ -242,22 +213,22 @@ void TestAnnouncer::choiceIsHeardOnce()
     QFETCH(QString, action);
     QFETCH(QStringList, heard);
 
-    run(before);
-    reader->heard.clear();
-    run(action);
-    QCOMPARE(reader->heard, heard);
+    QCOMPARE(run(before), QString());
+    ::heard.clear();
+    QCOMPARE(run(action), QString());
+    QVERIFY2(::heard == heard, qPrintable("heard:\n" + ::heard.join(u'\n')));
 }
 
 // A choice made before the window has said the last one replaces it: here
 // Space on the chosen river, then Home before the announcement went out.
 void TestAnnouncer::laterChoiceReplacesPending()
 {
-    run("click 1; list");
-    reader->heard.clear();
+    QCOMPARE(run("click 1; list"), QString());
+    heard.clear();
     QTest::keyClick(controls.rivers, Qt::Key_Space);
     QTest::keyClick(controls.rivers, Qt::Key_Home);
-    reader->settle();
-    QCOMPARE(reader->heard, QStringList{"Амазонка: Южна Америка. " + southAmericaRivers});
+    QApplication::processEvents();
+    QVERIFY2(heard == QStringList{"Амазонка: " + southAmerica}, qPrintable("heard:\n" + heard.join(u'\n')));
 }
 
 // The controls whose description speaks of a choice, and the report area's.
@@ -267,9 +238,9 @@ QString TestAnnouncer::described() const
     for (int code = 0; code < int(controls.options.size()); ++code)
         if (const QString text = description(controls.options[code]); !text.isEmpty())
             found << controls.options[code]->text() + " = " + text;
-    for (int row = 0; row < controls.rivers->count(); ++row)
-        if (const QString text = controls.rivers->item(row)->data(Qt::AccessibleDescriptionRole).toString();
-            !text.isEmpty())
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(controls.rivers);
+    for (int row = 0; row < list->childCount(); ++row)
+        if (const QString text = list->child(row)->text(QAccessible::Description); !text.isEmpty())
             found << QStringLiteral("river %1 = ").arg(row) + text;
     found << "report = " + description(controls.text);
     return found.join(u'\n');
@@ -280,17 +251,15 @@ QString TestAnnouncer::described() const
 // statement only while it shows it.
 void TestAnnouncer::descriptionsStayTrue()
 {
-    QCOMPARE(described(), "report = " + statementDescription);
-    run("click 1");
-    QCOMPARE(described(), QStringList({"Азия = " + asiaRivers, "river 79 = " + asia, "report = " + reportDescription})
-                              .join(u'\n'));
-    run("river 71");
-    QCOMPARE(described(), QStringList({"Европа = " + europeRivers, "river 71 = " + europe,
-                                       "report = " + reportDescription})
-                              .join(u'\n'));
-    run("river 70");
-    QCOMPARE(described(), QStringList({"Азия = " + asiaRivers, "river 70 = " + asia, "report = " + reportDescription})
-                              .join(u'\n'));
+    const QString report = "report = " + q(expectedReportDescription);
+    QCOMPARE(described(), "report = " + q(expectedStatementDescription));
+    QCOMPARE(run("click 1"), QString());
+    QCOMPARE(described(), QStringList({"Азия = " + q(expectedLessons[1]), "river 79 = " + asia, report}).join(u'\n'));
+    QCOMPARE(run("river 71"), QString());
+    QCOMPARE(described(),
+             QStringList({"Европа = " + q(expectedLessons[3]), "river 71 = " + europe, report}).join(u'\n'));
+    QCOMPARE(run("river 70"), QString());
+    QCOMPARE(described(), QStringList({"Азия = " + q(expectedLessons[1]), "river 70 = " + asia, report}).join(u'\n'));
 }
 
 void TestAnnouncer::nothingChosenNothingSaid()
@@ -302,17 +271,17 @@ void TestAnnouncer::nothingChosenNothingSaid()
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     for (int step = 0; step < 8; ++step)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-    reader->settle();
-    QCOMPARE(described(), "report = " + statementDescription);
-    QVERIFY2(reader->heard.filter(QStringLiteral("Реки: ")).filter(QStringLiteral("Избран")).isEmpty()
-                 && reader->heard.filter(QStringLiteral("said: ")).isEmpty(),
-             qPrintable(reader->heard.join(u'\n')));
+    QApplication::processEvents();
+    QCOMPARE(described(), "report = " + q(expectedStatementDescription));
+    QVERIFY2(heard.filter(QStringLiteral("Реки: ")).filter(QStringLiteral("Избран")).isEmpty()
+                 && heard.filter(QStringLiteral("said: ")).isEmpty(),
+             qPrintable(heard.join(u'\n')));
 
     // A click on the river already selected chooses nothing either.
-    run("river 70");
-    reader->heard.clear();
-    run("river 70");
-    QCOMPARE(reader->heard, QStringList());
+    QCOMPARE(run("river 70"), QString());
+    heard.clear();
+    QCOMPARE(run("river 70"), QString());
+    QCOMPARE(heard, QStringList());
 }
 
 // Where the notification is how an announcement is made, it takes no room,
@@ -325,7 +294,7 @@ void TestAnnouncer::notificationIsInvisibleToThePupil()
     QAccessibleInterface *root = QAccessible::queryAccessibleInterface(window);
     const int before = root->childCount();
 
-    run("click 3; key Space");
+    QCOMPARE(run("click 3; key Space"), QString());
     QVERIFY(announcer->isVisible());
     QVERIFY(announcer->size().isEmpty());
     QCOMPARE(announcer->focusPolicy(), Qt::NoFocus);
@@ -357,12 +326,12 @@ void TestAnnouncer::listEnteredNamesItsRiver()
 {
     QCOMPARE(enterListByTab(), riversDescription); // nothing chosen yet
 
-    run("click 1");
+    QCOMPARE(run("click 1"), QString());
     QCOMPARE(enterListByTab(), "Избрана река: Яндзъ. " + riversDescription);
 
     // Choices inside the list leave the description alone while the focus
     // is there: a screen reader would read a change out beside the choice.
-    run("key Home");
+    QCOMPARE(run("key Home"), QString());
     QCOMPARE(description(controls.rivers), "Избрана река: Яндзъ. " + riversDescription);
 
     QCOMPARE(enterListByTab(), "Избрана река: Амазонка. " + riversDescription);

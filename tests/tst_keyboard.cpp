@@ -92,7 +92,7 @@ void TestKeyboard::tabWalksEveryControl()
     }
     const std::string before = window->reportText();
     const int selectedBefore = selectedRiver();
-    QSignalSpy reports(text, &QPlainTextEdit::textChanged);
+    QSignalSpy reports(text, SIGNAL(reportSet()));
 
     QStringList forward;
     for (int step = 0; step < tabChain.size(); ++step) {
@@ -145,7 +145,7 @@ void TestKeyboard::arrowsChooseContinents()
     if (chosen)
         press(Qt::Key_Space);
     QCOMPARE(checkedOption(), chosen ? start : -1);
-    QSignalSpy reports(text, &QPlainTextEdit::textChanged);
+    QSignalSpy reports(text, SIGNAL(reportSet()));
 
     press(key);
 
@@ -166,7 +166,7 @@ void TestKeyboard::spaceChoosesTheFocusedContinent()
 {
     QVERIFY(tabTo(QStringLiteral("Option1_2")));
     QVERIFY(nothingChosen());
-    QSignalSpy reports(text, &QPlainTextEdit::textChanged);
+    QSignalSpy reports(text, SIGNAL(reportSet()));
 
     press(Qt::Key_Space);
     QCOMPARE(checkedOption(), 2);
@@ -222,7 +222,7 @@ void TestKeyboard::listKeysChooseRivers()
     QCOMPARE(selectedRiver(), from);
     if (from < 0)
         QVERIFY(nothingChosen());
-    QSignalSpy reports(text, &QPlainTextEdit::textChanged);
+    QSignalSpy reports(text, SIGNAL(reportSet()));
 
     press(key);
 

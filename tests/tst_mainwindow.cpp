@@ -220,7 +220,7 @@ void TestMainWindow::continentClickByMouse()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const Controls c(window);
-    QSignalSpy reports(c.text, &QPlainTextEdit::textChanged);
+    QSignalSpy reports(c.text, SIGNAL(reportSet()));
 
     QTest::mouseClick(c.options[code], Qt::LeftButton);
 
@@ -251,7 +251,7 @@ void TestMainWindow::riverClickByMouse()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const Controls c(window);
-    QSignalSpy reports(c.text, &QPlainTextEdit::textChanged);
+    QSignalSpy reports(c.text, SIGNAL(reportSet()));
 
     c.clickRiver(position);
 
@@ -269,7 +269,7 @@ void TestMainWindow::keyboardChoosesRivers()
     const Controls c(window);
 
     QTest::mouseClick(c.options[0], Qt::LeftButton); // the list now shows 42, Мъръмбиджи
-    QSignalSpy reports(c.text, &QPlainTextEdit::textChanged);
+    QSignalSpy reports(c.text, SIGNAL(reportSet()));
     c.rivers->setFocus();
     QTest::keyClick(c.rivers, Qt::Key_Down); // 43, Нигер: Africa
     QCOMPARE(c.selectedRiver(), 43);
@@ -317,7 +317,7 @@ void TestMainWindow::pressOnChosenRiverReleasedElsewhere()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const Controls c(window);
     c.clickRiver(14); // Дунав
-    QSignalSpy reports(c.text, &QPlainTextEdit::textChanged);
+    QSignalSpy reports(c.text, SIGNAL(reportSet()));
 
     QWindow *handle = window.windowHandle();
     const QPoint from = c.rivers->viewport()->mapTo(&window, c.rivers->visualItemRect(c.rivers->item(14)).center());
@@ -343,12 +343,27 @@ void TestMainWindow::alreadySelectedContinentAgain()
     c.clickRiver(14); // Дунав, also European
     QCOMPARE(c.selectedRiver(), 14);
 
-    QSignalSpy reports(c.text, &QPlainTextEdit::textChanged);
+    // The same report again shows from its top with nothing selected, as
+    // every new one does.
+    QScrollBar *scroll = c.text->verticalScrollBar();
+    QVERIFY(scroll->maximum() > 0);
+    c.text->selectAll();
+    scroll->setValue(scroll->maximum());
+
+    QSignalSpy reports(c.text, SIGNAL(reportSet()));
     QTest::mouseClick(c.options[3], Qt::LeftButton);
     QCOMPARE(reports.count(), 1);
     QCOMPARE(c.checkedOption(), 3);
     QCOMPARE(c.selectedRiver(), 75);
     QCOMPARE(window.reportText(), expectedReport(3));
+    QCOMPARE(c.text->toPlainText(), shown(expectedReport(3)));
+    QCOMPARE(scroll->value(), 0);
+    QVERIFY(!c.text->textCursor().hasSelection());
+
+    // Only scrolled, by the wheel, with the caret still at the top.
+    scroll->setValue(scroll->maximum());
+    QTest::mouseClick(c.options[3], Qt::LeftButton);
+    QCOMPARE(scroll->value(), 0);
 }
 
 void TestMainWindow::reportCannotBeEdited()

@@ -63,15 +63,18 @@ void recordWarnings(QtMsgType type, const QMessageLogContext &context, const QSt
 }
 
 // Counts the report writes as the controller makes them, through the same
-// interface it writes by.
+// interface it writes by, and those that change the text.
 class CountingWindow : public MainWindow {
 public:
     void setReportText(std::string_view text) override
     {
         ++writes;
+        if (text != reportText())
+            ++changes;
         MainWindow::setReportText(text);
     }
     int writes = 0;
+    int changes = 0;
 };
 
 class Session {
@@ -203,10 +206,10 @@ QString Session::violation(int writesBefore)
     const int writes = window.writes - writesBefore;
     if (writes > 1)
         return QStringLiteral("one action wrote the report %1 times").arg(writes);
-    if (textChanges.count() != window.writes)
-        return QStringLiteral("the report area changed %1 times for %2 writes")
+    if (textChanges.count() != window.changes)
+        return QStringLiteral("the report area changed %1 times for %2 writes of a new text")
             .arg(textChanges.count())
-            .arg(window.writes);
+            .arg(window.changes);
     if (text->toPlainText() != shown(window.reportText()))
         return QStringLiteral("the report area shows text that was never written");
 

@@ -1,71 +1,54 @@
 #include "announcer.h"
 
+#include "catalogue/catalogue.h"
+#include "reportarea.h"
+#include "riverlist.h"
+#include "utf8.h"
+
 #include <QAbstractButton>
-#include <QAccessibleWidget>
+#include <QAccessible>
 #include <QApplication>
-#include <QEvent>
+#include <QButtonGroup>
 #include <QFocusEvent>
-#include <QGroupBox>
 #include <QKeyEvent>
-#include <QListWidget>
 #include <QPlainTextEdit>
 
 namespace {
+
+// The heading the report gives the rivers, as a listener hears it.
+const QString riversHeading = QStringLiteral("Реки: ");
 
 // Said before the list's own description as the focus enters it, like the
 // report's "Избран континент: ".
 const QString selectedRiverText = QStringLiteral("Избрана река: %1. ");
 
-// What Qt before 6.8 offers to say something that has no focus of its own:
-// the Notification role, and a "showing" state change whenever a widget is
-// shown, which is what Orca reads a notification on.
-class AnnouncementAccessible : public QAccessibleWidget {
-public:
-    explicit AnnouncementAccessible(Announcer *announcer)
-        : QAccessibleWidget(announcer, QAccessible::Notification)
-    {
-    }
-
-    QString text(QAccessible::Text t) const override
-    {
-        if (t == QAccessible::Name)
-            return static_cast<const Announcer *>(widget())->announcement();
-        return QAccessibleWidget::text(t);
-    }
-};
-
-QAccessibleInterface *accessibleAnnouncer(const QString &, QObject *object)
-{
-    if (auto *announcer = qobject_cast<Announcer *>(object))
-        return new AnnouncementAccessible(announcer);
-    return nullptr;
-}
-
-// The description of whatever has the keyboard focus, down to the river the
-// list marks as current: what a screen reader reads after its name.
-QString focusedDescription()
+// What has the keyboard focus, down to the river the list marks as current:
+// what a screen reader reads the description of.
+QAccessibleInterface *focusedInterface()
 {
     QWidget *widget = QApplication::focusWidget();
     QAccessibleInterface *focused = widget ? QAccessible::queryAccessibleInterface(widget) : nullptr;
-    if (!focused)
-        return {};
-    if (QAccessibleInterface *child = focused->focusChild())
-        focused = child;
-    return focused->text(QAccessible::Description);
+    if (QAccessibleInterface *child = focused ? focused->focusChild() : nullptr)
+        return child;
+    return focused;
+}
+
+// Tells a screen reader that a description changed; true if it was that of
+// the focused control, which a screen reader from Qt 6.8 on reads anew.
+bool tellDescriptionChanged(QAccessibleInterface *iface)
+{
+    if (!iface)
+        return false;
+    QAccessibleEvent changed(iface, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&changed);
+    return iface == focusedInterface();
 }
 
 } // namespace
 
-Announcer::Announcer(QPlainTextEdit *report, QListWidget *rivers, QGroupBox *continents,
-                     QWidget *window)
-    : report(report), rivers(rivers), continents(continents)
+Announcer::Announcer(ReportArea *report, RiverList *rivers, QButtonGroup *continents, QWidget *window)
+    : QWidget(window), report(report), rivers(rivers), continents(continents)
 {
-    // Qt keeps the first interface it makes for an object, so the factory
-    // must be there before this widget has a parent to be found through.
-    static const bool accessibleAnnouncerInstalled =
-        (QAccessible::installFactory(accessibleAnnouncer), true);
-    Q_UNUSED(accessibleAnnouncerInstalled);
-    setParent(window);
     setObjectName(QStringLiteral("announcer"));
 
     // Nothing to see, to click or to tab to: it exists for the screen reader.
@@ -74,7 +57,7 @@ Announcer::Announcer(QPlainTextEdit *report, QListWidget *rivers, QGroupBox *con
     setAttribute(Qt::WA_TransparentForMouseEvents);
     hide();
 
-    connect(report, &QPlainTextEdit::textChanged, this, [this] {
+    connect(report, &ReportArea::reportSet, this, [this] {
         if (choosing)
             reportWritten = true;
     });
@@ -96,8 +79,9 @@ Announcer::Choice::Choice(Announcer &announcer, Kind kind)
     announcer.choosing = true;
     announcer.reportWritten = false;
     announcer.kind = kind;
-    announcer.focusAtChoice = announcer.focus();
-    announcer.descriptionAtChoice = focusedDescription();
+    announcer.focusDescribed = false;
+    if (QAccessible::isActive())
+        announcer.focusAtChoice = announcer.focus();
 }
 
 Announcer::Choice::~Choice()
@@ -105,9 +89,9 @@ Announcer::Choice::~Choice()
     if (!outermost)
         return;
     announcer.choosing = false;
-    if (!announcer.reportWritten)
+    if (!announcer.reportWritten || !QAccessible::isActive())
         return;
-    // Described now, before Qt reports the focus on a continent or river the
+    // Told now, before Qt reports the focus on a continent or river the
     // keys moved it to: a screen reader then reads the lesson along with it.
     announcer.describe();
     announcer.announceLater(announcer.compose(announcer.kind));
@@ -119,77 +103,86 @@ Announcer::Focus Announcer::focus() const
     return {widget, widget == rivers ? reportedRow : -1};
 }
 
-// The report: the continent's line, the rivers' heading, then a river a
-// line. Some names carry a trailing blank that is no use to a listener.
-QString Announcer::lesson() const
+// The chosen continent's rivers, in the catalogue's order, without the
+// trailing blank some names carry. Built once for each choice of continent,
+// and only once a screen reader asks.
+const QString &Announcer::lesson() const
 {
-    const QStringList lines = report->toPlainText().split(u'\n');
-    QStringList names;
-    for (qsizetype line = 2; line < lines.size(); ++line)
-        if (const QString name = lines[line].trimmed(); !name.isEmpty())
-            names << name;
-    return QStringLiteral("%1 %2.").arg(lines.value(1).trimmed(), names.join(QStringLiteral(", ")));
+    const int code = continents->checkedId();
+    if (code != lessonCode) {
+        lessonCode = code;
+        QStringList names;
+        for (const auto &river : catalogue::rivers)
+            if (code >= 0 && catalogue::parseLeadingNumber(river.code) == code)
+                names << fromUtf8(river.name).trimmed();
+        lessonText = code < 0 ? QString() : riversHeading + names.join(QStringLiteral(", ")) + u'.';
+    }
+    return lessonText;
 }
 
-QString Announcer::chosenContinent() const
+QString Announcer::continentDescription(int code) const
 {
-    for (auto *button : continents->findChildren<QAbstractButton *>(Qt::FindDirectChildrenOnly))
-        if (button->isChecked())
-            return button->text();
-    return {};
+    return code >= 0 && code == continents->checkedId() ? lesson() : QString();
 }
 
-QString Announcer::chosenRiver() const
+// The chosen river speaks of its continent and that continent's rivers.
+QString Announcer::riverDescription(int row) const
 {
-    const QList<QListWidgetItem *> selected = rivers->selectedItems();
-    return selected.isEmpty() ? QString() : selected.first()->text().trimmed();
+    const int code = continents->checkedId();
+    if (row < 0 || row != rivers->chosenRow() || code < 0)
+        return {};
+    return continents->button(code)->text() + QStringLiteral(". ") + lesson();
+}
+
+// Qt 6.4 tells a screen reader neither which river is selected nor which is
+// current as the focus enters the list, so Orca names only the list. It does
+// read the list's description there, which names the river chosen as the
+// focus entered: a change while the list has the focus would be read out
+// again beside the announcement. A click chooses a river of its own, so
+// then the description names none.
+QString Announcer::riverListDescription() const
+{
+    const QString base = rivers->accessibleDescription();
+    if (enteredWithRow < 0)
+        return base;
+    return selectedRiverText.arg(rivers->item(enteredWithRow)->text().trimmed()) + base;
 }
 
 QString Announcer::compose(Kind chosen) const
 {
-    const QString text = chosenContinent() + QStringLiteral(". ") + lesson();
-    if (chosen == Kind::River && !chosenRiver().isEmpty())
-        return chosenRiver() + QStringLiteral(", ") + text;
+    const int code = continents->checkedId();
+    const QString text = (code < 0 ? QString() : continents->button(code)->text()) + QStringLiteral(". ") + lesson();
+    const int row = rivers->chosenRow();
+    if (chosen == Kind::River && row >= 0)
+        return rivers->item(row)->text().trimmed() + QStringLiteral(", ") + text;
     return text;
 }
 
-// Only the chosen continent and the chosen river speak of the lesson; the
-// ones chosen before fall silent again.
+// A screen reader keeps a description it has read until told it changed:
+// the continent and the river chosen before fall silent, the new ones speak.
 void Announcer::describe()
 {
-    QAbstractButton *continent = nullptr;
-    for (auto *button : continents->findChildren<QAbstractButton *>(Qt::FindDirectChildrenOnly))
-        if (button->isChecked())
-            continent = button;
-    if (describedContinent && describedContinent != continent)
-        describedContinent->setAccessibleDescription({});
-    describedContinent = continent;
-    if (continent && continent->accessibleDescription() != lesson())
-        continent->setAccessibleDescription(lesson());
-
-    const QList<QListWidgetItem *> selected = rivers->selectedItems();
-    const int row = selected.isEmpty() ? -1 : rivers->row(selected.first());
-    if (describedRiverRow.isValid() && describedRiverRow.row() != row)
-        describeRiver(describedRiverRow.row(), {});
-    describedRiverRow = row < 0 ? QPersistentModelIndex() : QPersistentModelIndex(rivers->model()->index(row, 0));
-    if (row >= 0 && continent)
-        describeRiver(row, chosenContinent() + QStringLiteral(". ") + lesson());
-}
-
-// Qt tells assistive technology nothing when an item's data changes, so the
-// river's new description is reported here; a screen reader keeps the old
-// one otherwise.
-void Announcer::describeRiver(int row, const QString &description)
-{
-    QListWidgetItem *item = rivers->item(row);
-    if (item->data(Qt::AccessibleDescriptionRole).toString() == description)
-        return;
-    item->setData(Qt::AccessibleDescriptionRole, description.isEmpty() ? QVariant() : QVariant(description));
-    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(rivers);
-    if (QAccessibleInterface *cell = list && list->tableInterface() ? list->tableInterface()->cellAt(row, 0) : nullptr) {
-        QAccessibleEvent changed(cell, QAccessible::DescriptionChanged);
-        QAccessible::updateAccessibility(&changed);
+    const int code = continents->checkedId();
+    const int row = code < 0 ? -1 : rivers->chosenRow();
+    const auto tell = [this](QAccessibleInterface *iface) {
+        if (tellDescriptionChanged(iface))
+            focusDescribed = true;
+    };
+    if (code != describedCode) {
+        if (describedCode >= 0)
+            tell(QAccessible::queryAccessibleInterface(continents->button(describedCode)));
+        if (code >= 0)
+            tell(QAccessible::queryAccessibleInterface(continents->button(code)));
     }
+    if (row != describedRow || code != describedCode) {
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(rivers);
+        if (describedRow >= 0 && describedRow != row)
+            tell(list->child(describedRow));
+        if (row >= 0)
+            tell(list->child(row));
+    }
+    describedCode = code;
+    describedRow = row;
 }
 
 // Said once the event that made the choice is handled: Qt may still move
@@ -211,19 +204,20 @@ void Announcer::present()
     if (!(focus() == focusAtChoice))
         return;
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-    // From Qt 6.8 a screen reader is also told when the focused control's
-    // description changes, and reads the new one.
-    if (focusedDescription() != descriptionAtChoice)
+    // From Qt 6.8 a screen reader reads the focused control's description
+    // anew when told it changed.
+    if (focusDescribed)
         return;
     spoken = text;
     QAccessibleAnnouncementEvent announcement(window(), spoken);
     QAccessible::updateAccessibility(&announcement);
     emit announced(spoken);
 #else
+    // Before Qt 6.8 there is no announcement event: the announcer is a
+    // notification, which Orca reads as it shows. Hidden first, so that it
+    // shows up anew; the new name goes out before it does, so that a screen
+    // reader holding the old one in its cache reads the new one.
     spoken = text;
-    // Hidden first, so that it shows up anew; the new name goes out before
-    // it does, so that a screen reader holding the old one in its cache
-    // reads the new one.
     hide();
     QAccessibleEvent renamed(this, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&renamed);
@@ -237,39 +231,20 @@ bool Announcer::eventFilter(QObject *watched, QEvent *event)
     if (watched == rivers && event->type() == QEvent::FocusIn) {
         // As the focus enters, Qt reports the list, not a river in it.
         reportedRow = -1;
-        describeRiverList(static_cast<QFocusEvent *>(event)->reason());
+        enteredWithRow =
+            static_cast<QFocusEvent *>(event)->reason() == Qt::MouseFocusReason ? -1 : rivers->chosenRow();
     }
     // Space on the chosen river chooses nothing new; it asks again what
     // the choice led to, as Space on the chosen continent does.
-    if (watched == rivers && event->type() == QEvent::KeyPress) {
+    if (watched == rivers && event->type() == QEvent::KeyPress && QAccessible::isActive()) {
         const auto *key = static_cast<QKeyEvent *>(event);
         const QListWidgetItem *current = rivers->currentItem();
         if (key->key() == Qt::Key_Space && !(key->modifiers() & ~Qt::KeypadModifier) && current
             && current->isSelected()) {
             focusAtChoice = focus();
-            descriptionAtChoice = focusedDescription();
+            focusDescribed = false;
             announceLater(compose(Kind::River));
         }
     }
     return QWidget::eventFilter(watched, event);
-}
-
-// Qt 6.4 tells a screen reader neither which river is selected nor which is
-// current as the focus enters the list, so Orca names only the list. It does
-// read the list's description there: that names the selected river. It is
-// brought up to date only as the focus enters, just before Qt reports the
-// focus: a change while the list has the focus would be read out again
-// beside the announcement. A click chooses a river of its own, so then the
-// description names none.
-void Announcer::describeRiverList(Qt::FocusReason reason)
-{
-    QString description = rivers->accessibleDescription();
-    if (!describedRiver.isEmpty() && description.startsWith(describedRiver))
-        description.remove(0, describedRiver.size());
-    const QList<QListWidgetItem *> selected = rivers->selectedItems();
-    describedRiver = selected.isEmpty() || reason == Qt::MouseFocusReason
-                         ? QString()
-                         : selectedRiverText.arg(selected.first()->text().trimmed());
-    if (rivers->accessibleDescription() != describedRiver + description)
-        rivers->setAccessibleDescription(describedRiver + description);
 }

@@ -4,6 +4,7 @@
 #include "focusring.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 
 // The whole strip looks like the button, so a click anywhere on it counts,
@@ -23,6 +24,19 @@ void ContinentButton::paintEvent(QPaintEvent *event)
         drawFocusRing(painter, rect().adjusted(0, m_coveredRows, 0, 0), 1);
     }
     QRadioButton::paintEvent(event);
+}
+
+// Qt paints a pressed button at once, before the press's event is over, and
+// a click's release then paints it again with the outcome: on a quick click
+// the first paint is never seen. The pressed look now comes with the next
+// paint, as any other change does; held down, the button still shows it.
+void ContinentButton::mousePressEvent(QMouseEvent *event)
+{
+    const bool updating = updatesEnabled();
+    setUpdatesEnabled(false);
+    QRadioButton::mousePressEvent(event);
+    // Turning updates back on asks for the paint.
+    setUpdatesEnabled(updating);
 }
 
 // Qt makes an option group one tab stop by taking the other buttons out of

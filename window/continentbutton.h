@@ -7,6 +7,8 @@
 
 #include <QRadioButton>
 
+#include <functional>
+
 class ContinentButton : public QRadioButton {
     Q_OBJECT
 
@@ -16,10 +18,15 @@ public:
     // Rows at the top of the strip that the strip above covers.
     void setCoveredRows(int rows) { m_coveredRows = rows; }
 
+    // What a screen reader reads after the caption, worked out only when it
+    // asks.
+    std::function<QString()> describe;
+
 protected:
     bool hitButton(const QPoint &position) const override;
     void paintEvent(QPaintEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:

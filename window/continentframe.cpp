@@ -1,78 +1,14 @@
 #include "continentframe.h"
 
-#include <QAccessibleWidget>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
 
 #include <algorithm>
 
-namespace {
-
-// What Qt says of a group box, named by its title and labelling the buttons
-// in it, with the buttons in their order on the screen. Qt would give them
-// in the order they are stacked, bottom strip first, and a screen reader
-// would then call the top one the sixth of six.
-class FrameAccessible : public QAccessibleWidget {
-public:
-    explicit FrameAccessible(ContinentFrame *frame)
-        : QAccessibleWidget(frame, QAccessible::Grouping)
-    {
-    }
-
-    QString text(QAccessible::Text t) const override
-    {
-        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
-            return frame()->title().remove(u'&');
-        return QAccessibleWidget::text(t);
-    }
-
-    QList<QPair<QAccessibleInterface *, QAccessible::Relation>> relations(QAccessible::Relation match) const override
-    {
-        auto found = QAccessibleWidget::relations(match);
-        if ((match & QAccessible::Labelled) && !frame()->title().isEmpty())
-            for (QWidget *button : frame()->column())
-                if (QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(button))
-                    found.append({iface, QAccessible::Labelled});
-        return found;
-    }
-
-    int childCount() const override { return int(frame()->column().size()); }
-
-    QAccessibleInterface *child(int index) const override
-    {
-        const QWidgetList buttons = frame()->column();
-        return index >= 0 && index < buttons.size() ? QAccessible::queryAccessibleInterface(buttons.at(index))
-                                                     : nullptr;
-    }
-
-    int indexOfChild(const QAccessibleInterface *child) const override
-    {
-        if (!child || !child->object() || !child->object()->isWidgetType())
-            return -1;
-        return int(frame()->column().indexOf(static_cast<QWidget *>(child->object())));
-    }
-
-private:
-    const ContinentFrame *frame() const { return static_cast<const ContinentFrame *>(widget()); }
-};
-
-QAccessibleInterface *accessibleFrame(const QString &, QObject *object)
-{
-    if (auto *frame = qobject_cast<ContinentFrame *>(object))
-        return new FrameAccessible(frame);
-    return nullptr;
-}
-
-} // namespace
-
 ContinentFrame::ContinentFrame(const QString &title, QWidget *parent)
     : QGroupBox(title, parent)
 {
-    // Once, and before anything asks for a frame's interface, or Qt keeps
-    // its default one.
-    static const bool installed = (QAccessible::installFactory(accessibleFrame), true);
-    Q_UNUSED(installed);
 }
 
 // Qt keeps children in the order they are stacked, bottom strip first.

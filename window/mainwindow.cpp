@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 
+#include "accessibility.h"
 #include "announcer.h"
 #include "catalogue/catalogue.h"
 #include "continentbutton.h"
@@ -11,7 +12,6 @@
 #include "riverlist.h"
 #include "texts.h"
 #include "utf8.h"
-#include "windowaccessible.h"
 
 #include <QButtonGroup>
 #include <QImageReader>
@@ -20,7 +20,7 @@
 MainWindow::MainWindow(QWidget *parent)
     : QWidget(parent, look::windowFlags)
 {
-    WindowAccessible::installFor<MainWindow>();
+    accessibility::install();
 
     setWindowTitle(fromUtf8(texts::windowTitle));
     // Read as PNG and nothing else: left to guess, Qt would load and start
@@ -140,7 +140,12 @@ void MainWindow::routeClicks()
     // A screen reader hears what each choice led to through the announcer;
     // a Choice held round the controller's answer tells it which control
     // was chosen.
-    auto *announcer = new Announcer(reportArea, riverList, continentFrame, this);
+    auto *announcer = new Announcer(reportArea, riverList, continentGroup, this);
+    for (int code = 0; code < int(continentButtons.size()); ++code)
+        continentButtons[code]->describe = [announcer, code] { return announcer->continentDescription(code); };
+    riverList->describeRow = [announcer](int row) { return announcer->riverDescription(row); };
+    riverList->describeList = [announcer] { return announcer->riverListDescription(); };
+    reportArea->chosen = [this] { return continentGroup->checkedId() >= 0; };
     // A river click is a change of the list's selection, by mouse or keyboard.
     // Tabbing into the list moves only its current item, so it chooses nothing.
     connect(riverList->selectionModel(), &QItemSelectionModel::selectionChanged, this,

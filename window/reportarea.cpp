@@ -3,6 +3,8 @@
 #include "texts.h"
 #include "utf8.h"
 
+#include <QScrollBar>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <cmath>
@@ -21,17 +23,52 @@ ReportArea::ReportArea(QWidget *parent)
     // window's behind it.
     setBackgroundRole(QPalette::Base);
     setAutoFillBackground(true);
+    QAccessible::installActivationObserver(this);
+}
+
+ReportArea::~ReportArea()
+{
+    QAccessible::removeActivationObserver(this);
 }
 
 void ReportArea::setReport(std::string_view report)
 {
-    m_report = report;
-    QString shown = fromUtf8(report);
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    setPlainText(shown);
-    const std::string_view description =
-        report == texts::statement ? texts::statementDescription : texts::reportDescription;
-    setAccessibleDescription(fromUtf8(description));
+    if (report == m_report) {
+        // What setPlainText would leave, without laying out and repainting
+        // the whole text: a river of the chosen continent gives its report
+        // again. Where it is left so already, nothing is repainted.
+        const QTextCursor cursor = textCursor();
+        if (cursor.position() != 0 || cursor.hasSelection())
+            moveCursor(QTextCursor::Start);
+        verticalScrollBar()->setValue(0);
+    } else {
+        m_report = report;
+        QString shown = fromUtf8(report);
+        shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        setPlainText(shown);
+    }
+    if (QAccessible::isActive())
+        describe();
+    emit reportSet();
+}
+
+// Qt's own interface for the area reads the widget's description, so it is
+// kept true only while a screen reader listens, and brought up to date as
+// one starts: a click costs nothing for it otherwise.
+void ReportArea::accessibilityActiveChanged(bool active)
+{
+    if (active)
+        describe();
+}
+
+void ReportArea::describe()
+{
+    const bool afterChoice = chosen && chosen();
+    const QString description =
+        fromUtf8(afterChoice ? texts::reportDescription : texts::statementDescription);
+    // Setting it tells a screen reader it changed, so only when it does.
+    if (accessibleDescription() != description)
+        setAccessibleDescription(description);
 }
 
 void ReportArea::resizeEvent(QResizeEvent *event)

@@ -3,22 +3,35 @@
 // not change it.
 #pragma once
 
+#include <QAccessible>
 #include <QPlainTextEdit>
 
+#include <functional>
 #include <string>
 #include <string_view>
 
-class ReportArea : public QPlainTextEdit {
+class ReportArea : public QPlainTextEdit, private QAccessible::ActivationObserver {
     Q_OBJECT
 
 public:
     explicit ReportArea(QWidget *parent = nullptr);
+    ~ReportArea() override;
 
     // The text exactly as it was last set, line ends included.
     const std::string &report() const { return m_report; }
-    // Lines end in CR LF; the area shows each as a line of its own. A
-    // screen reader is told whether it shows the statement or a report.
+    // Lines end in CR LF; the area shows each as a line of its own. Every
+    // report starts at the top with nothing selected, even one the same as
+    // the last, which is then not laid out again.
     void setReport(std::string_view report);
+    // Whether a continent is chosen, which the description a screen reader
+    // gets follows: the statement's before the first choice, the report's
+    // after it.
+    std::function<bool()> chosen;
+
+signals:
+    // After each setReport, whether the text changed or not: each choice
+    // leads to a report.
+    void reportSet();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -26,6 +39,8 @@ protected:
 
 private:
     void showWholeLines();
+    void accessibilityActiveChanged(bool active) override;
+    void describe();
 
     std::string m_report;
 };

@@ -13,22 +13,6 @@ public:
     QAccessibleInterface *child(int index) const override;
     int indexOfChild(const QAccessibleInterface *child) const override;
 
-    // Makes Qt build this interface for every window of the given class.
-    template <typename Window>
-    static void installFor()
-    {
-        // Once, and before anything asks for such a window's interface, or Qt
-        // keeps its default one.
-        static const bool installed = (QAccessible::installFactory([](const QString &, QObject *object)
-                                                                       -> QAccessibleInterface * {
-                                           if (auto *window = qobject_cast<Window *>(object))
-                                               return new WindowAccessible(window);
-                                           return nullptr;
-                                       }),
-                                       true);
-        Q_UNUSED(installed);
-    }
-
 private:
     QWidgetList shownChildren() const;
 };

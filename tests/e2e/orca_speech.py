@@ -251,7 +251,12 @@ def run_pupil(desktop, log):
         row("Tab to Африка", keys("Tab"), "Африка", "Африка", never=["Реки: "]),
         row("Tab to Европа", keys("Tab"), "Европа", "Европа", never=["Реки: "]),
         # The list says, as the focus enters, the river Азия's choice selected.
-        row("Tab into the list", keys("Tab"), "Избрана река: Яндзъ.", also=["Реки"]),
+        # It counts all eighty rivers, not only those that show. Orca 48 goes
+        # on to the current river, which is the chosen one, and its lesson.
+        row("Tab into the list", keys("Tab"), "Избрана река: Яндзъ.", also=["Реки", "with 80 items"])
+        if orca < (48,) else
+        row("Tab into the list", keys("Tab"), name="Яндзъ", lesson=continent_of("Азия"),
+            also=["Реки", "with 80 items"]),
         row("Home in the list", keys("Home"), name="Амазонка", lesson=continent_of("Южна Америка")),
         row("Down in the list", keys("Down"), name="Амударя", lesson=continent_of("Азия")),
         # The mouse on a river, while the list shows its top rows.
@@ -261,10 +266,12 @@ def run_pupil(desktop, log):
         # Up from Яндзъ to the Ural of Asia, each key cutting the last short.
         row("Up nine times", keys(*["Up"] * 9), continent_of("Азия"), said_last=True),
         # The two Ural rows, told apart when asked where the pupil is.
-        row("where am I on Урал of Asia", keys("KP_Enter"), name="Урал", lesson=continent_of("Азия")),
+        # The two Ural rows are the 71st and the 72nd of all 80.
+        row("where am I on Урал of Asia", keys("KP_Enter"), name="Урал", lesson=continent_of("Азия"),
+            also=["71 of 80"]),
         row("Down to Урал of Europe", keys("Down"), name="Урал", lesson=continent_of("Европа")),
         row("where am I on Урал of Europe", keys("KP_Enter"), name="Урал",
-            lesson=continent_of("Европа")),
+            lesson=continent_of("Европа"), also=["72 of 80"]),
         row("Space on the chosen Урал", keys("space"), name="Урал", lesson=continent_of("Европа"),
             announced=True),
         # The mouse on a continent, and on it again.

@@ -299,7 +299,8 @@ def session(desktop):
     # before that it is told aloud.
     act(["space"], "Space", buttons["Европа"], "Европа", "Шелда", 1,
         None if qt68 else "continent")
-    act(["space"], "Space again", buttons["Европа"], "Европа", "Шелда", 1, "continent")
+    # The same report again is not written again, yet it is still said.
+    act(["space"], "Space again", buttons["Европа"], "Европа", "Шелда", 0, "continent")
 
 
 if __name__ == "__main__":
