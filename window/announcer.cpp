@@ -11,7 +11,6 @@
 #include <QButtonGroup>
 #include <QFocusEvent>
 #include <QKeyEvent>
-#include <QPlainTextEdit>
 
 namespace {
 
