@@ -124,13 +124,19 @@ QString Announcer::continentDescription(int code) const
     return code >= 0 && code == continents->checkedId() ? lesson() : QString();
 }
 
-// The chosen river speaks of its continent and that continent's rivers.
-QString Announcer::riverDescription(int row) const
+// The chosen continent's name, then its rivers: what a chosen river speaks
+// of, and what an announcement ends with.
+QString Announcer::chosenLesson() const
 {
     const int code = continents->checkedId();
-    if (row < 0 || row != rivers->chosenRow() || code < 0)
+    return (code < 0 ? QString() : continents->button(code)->text()) + QStringLiteral(". ") + lesson();
+}
+
+QString Announcer::riverDescription(int row) const
+{
+    if (row < 0 || row != rivers->chosenRow() || continents->checkedId() < 0)
         return {};
-    return continents->button(code)->text() + QStringLiteral(". ") + lesson();
+    return chosenLesson();
 }
 
 // Qt 6.4 tells a screen reader neither which river is selected nor which is
@@ -149,12 +155,10 @@ QString Announcer::riverListDescription() const
 
 QString Announcer::compose(Kind chosen) const
 {
-    const int code = continents->checkedId();
-    const QString text = (code < 0 ? QString() : continents->button(code)->text()) + QStringLiteral(". ") + lesson();
     const int row = rivers->chosenRow();
     if (chosen == Kind::River && row >= 0)
-        return rivers->item(row)->text().trimmed() + QStringLiteral(", ") + text;
-    return text;
+        return rivers->item(row)->text().trimmed() + QStringLiteral(", ") + chosenLesson();
+    return chosenLesson();
 }
 
 // A screen reader keeps a description it has read until told it changed:

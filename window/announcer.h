@@ -66,9 +66,9 @@ private:
     Focus focus() const;
 
     const QString &lesson() const;
+    QString chosenLesson() const;
     QString compose(Kind kind) const;
     void describe();
-    void tellDescribed(int code, int row);
     void announceLater(const QString &text);
     void present();
 

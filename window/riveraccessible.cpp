@@ -83,8 +83,7 @@ public:
         }
         state.selectable = true;
         state.focusable = true;
-        if (list->selectionModel()->isSelected(index()))
-            state.selected = true;
+        state.selected = isSelected();
         if (list->currentIndex() == index())
             state.focused = true;
         return state;
@@ -106,7 +105,7 @@ public:
     void doAction(const QString &action) override
     {
         if (action == toggleAction() && isValid() && !isSelected())
-            list->selectionModel()->select(index(), QItemSelectionModel::ClearAndSelect);
+            table()->tableInterface()->selectRow(row);
     }
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
 
