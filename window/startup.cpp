@@ -12,12 +12,6 @@
 
 namespace {
 
-bool isSet(const char *variable)
-{
-    const char *value = std::getenv(variable);
-    return value && *value;
-}
-
 bool isSet(const EnvironmentVariable &variable, const char *name)
 {
     const char *value = variable(name);
@@ -113,7 +107,8 @@ void exitUnlessDisplayReachable(int argc, char *argv[])
     // Qt would only find out after loading its X11 plugin, and then tell of
     // plugins rather than of the missing display that a pupil's launcher or
     // a teacher at a terminal needs to hear about.
-    if (isSet("DISPLAY") || isSet("WAYLAND_DISPLAY") || platformAskedFor(std::getenv, argc, argv))
+    if (isSet(std::getenv, "DISPLAY") || isSet(std::getenv, "WAYLAND_DISPLAY")
+        || platformAskedFor(std::getenv, argc, argv))
         return;
     std::fputs("continents-rivers: няма достъпен дисплей, прозорецът не може да се покаже\n",
                stderr);
