@@ -1,5 +1,7 @@
 #include "oracle.h"
 
+#include "accessibility/accessibility.h"
+#include "accessibility/announcer.h"
 #include "window/mainwindow.h"
 
 #include <QAccessible>
@@ -64,6 +66,7 @@ class TestAccessibility : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { accessibility::install(); }
     void controls_data();
     void controls();
     void treeHoldsWhatIsShown();
@@ -116,6 +119,7 @@ void TestAccessibility::controls()
     QFETCH(bool, readOnly);
 
     MainWindow window;
+    Announcer announcer(window);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QAccessibleInterface *iface = accessible(window, control);
@@ -136,6 +140,7 @@ void TestAccessibility::controls()
 void TestAccessibility::treeHoldsWhatIsShown()
 {
     MainWindow window;
+    Announcer announcer(window);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QAccessibleInterface *root = accessible(window, {});
@@ -169,6 +174,7 @@ void TestAccessibility::treeHoldsWhatIsShown()
 void TestAccessibility::choicesShowInStates()
 {
     MainWindow window;
+    Announcer announcer(window);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     auto *rivers = window.findChild<QListWidget *>(QStringLiteral("List1_0"));
@@ -202,6 +208,7 @@ void TestAccessibility::choicesShowInStates()
 void TestAccessibility::riverListGivesEveryRow()
 {
     MainWindow window;
+    Announcer announcer(window);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     auto *rivers = window.findChild<QListWidget *>(QStringLiteral("List1_0"));
@@ -274,6 +281,7 @@ void TestAccessibility::descriptionsWithoutListener()
 {
     QVERIFY(!QAccessible::isActive());
     MainWindow window;
+    Announcer announcer(window);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     auto *rivers = window.findChild<QListWidget *>(QStringLiteral("List1_0"));

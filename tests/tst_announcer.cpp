@@ -6,7 +6,8 @@
 #include "oracle.h"
 #include "windowcontrols.h"
 
-#include "window/announcer.h"
+#include "accessibility/accessibility.h"
+#include "accessibility/announcer.h"
 #include "window/mainwindow.h"
 
 #include <QAccessible>
@@ -119,13 +120,13 @@ void TestAnnouncer::initTestCase()
     platform->setActive(true);
     QVERIFY(QAccessible::isActive());
     QAccessible::installUpdateHandler(hear);
+    accessibility::install();
 }
 
 void TestAnnouncer::init()
 {
     window = new MainWindow;
-    announcer = window->findChild<QWidget *>(QStringLiteral("announcer"));
-    QVERIFY(announcer);
+    announcer = new Announcer(*window);
     window->show();
     QVERIFY(QTest::qWaitForWindowActive(window));
     controls.find(*window);

@@ -1,4 +1,4 @@
-#include "window/desktopentry.h"
+#include "app/desktopentry.h"
 #include "window/mainwindow.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "oracle.h"
 #include "windowcontrols.h"
 
+#include "app/qttranslations.h"
 #include "window/mainwindow.h"
-#include "window/qttranslations.h"
 #include "window/texts.h"
 
 #include <QGroupBox>

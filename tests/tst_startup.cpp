@@ -1,6 +1,6 @@
 // Which platform the program asks Qt for, from the session it starts in and
 // the Qt it runs with; and the command line that carries the choice to Qt.
-#include "window/startup.h"
+#include "app/startup.h"
 
 #include <QHash>
 #include <QTest>

@@ -1,7 +1,5 @@
 #include "mainwindow.h"
 
-#include "accessibility.h"
-#include "announcer.h"
 #include "catalogue/catalogue.h"
 #include "continentbutton.h"
 #include "continentframe.h"
@@ -20,8 +18,6 @@
 MainWindow::MainWindow(QWidget *parent)
     : QWidget(parent, look::windowFlags)
 {
-    accessibility::install();
-
     setWindowTitle(fromUtf8(texts::windowTitle));
     // Read as PNG and nothing else: left to guess, Qt would load and start
     // every image plugin installed (SVG, JPEG, GIF, ICO) to ask each whether
@@ -137,30 +133,24 @@ void MainWindow::setTabOrder()
 
 void MainWindow::routeClicks()
 {
-    // A screen reader hears what each choice led to through the announcer;
-    // a Choice held round the controller's answer tells it which control
-    // was chosen.
-    auto *announcer = new Announcer(reportArea, riverList, continentGroup, this);
-    for (int code = 0; code < int(continentButtons.size()); ++code)
-        continentButtons[code]->describe = [announcer, code] { return announcer->continentDescription(code); };
-    riverList->describeRow = [announcer](int row) { return announcer->riverDescription(row); };
-    riverList->describeList = [announcer] { return announcer->riverListDescription(); };
     reportArea->chosen = [this] { return continentGroup->checkedId() >= 0; };
     // A river click is a change of the list's selection, by mouse or keyboard.
     // Tabbing into the list moves only its current item, so it chooses nothing.
     connect(riverList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this, announcer](const QItemSelection &selected) {
+            [this](const QItemSelection &selected) {
                 if (!selected.isEmpty()) {
-                    const Announcer::Choice choice(*announcer, Announcer::Kind::River);
+                    emit choosing(Choice::River);
                     controller.riverClick(0);
+                    emit chosen();
                 }
             });
     // A click fires for mouse, Space and arrow-key choices, and for a click on
     // the option that is already selected; never for setChecked(). It comes
     // before the click returns, which the controller's echo guard relies on.
-    connect(continentGroup, &QButtonGroup::idClicked, this, [this, announcer](int code) {
-        const Announcer::Choice choice(*announcer, Announcer::Kind::Continent);
+    connect(continentGroup, &QButtonGroup::idClicked, this, [this](int code) {
+        emit choosing(Choice::Continent);
         controller.continentClick(code);
+        emit chosen();
     });
 }
 

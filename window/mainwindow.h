@@ -39,6 +39,15 @@ public:
     std::string reportText() const override;
     void setReportText(std::string_view text) override;
 
+    enum class Choice { Continent, River };
+
+signals:
+    // Round the controller's answer to each click of the pupil's, with the
+    // kind of control clicked. The controller's own changes of selection
+    // raise clicks too, which come as pairs nested inside the pupil's.
+    void choosing(MainWindow::Choice kind);
+    void chosen();
+
 private:
     void createReportArea();
     void createLabels();

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class MainWindow;
 class QButtonGroup;
 class ReportArea;
 class RiverList;
@@ -20,25 +21,10 @@ class Announcer : public QWidget {
     Q_OBJECT
 
 public:
-    Announcer(ReportArea *report, RiverList *rivers, QButtonGroup *continents, QWidget *window);
+    // Follows the window's choices, as a child of it, until it is destroyed.
+    explicit Announcer(MainWindow &window);
 
     enum class Kind { Continent, River };
-
-    // Held while the controller answers one click of the pupil's. The
-    // outermost Choice, as it ends, tells what the click led to if the
-    // report was written meanwhile; those the controller's own moves open
-    // inside it add nothing.
-    class Choice {
-    public:
-        Choice(Announcer &announcer, Kind kind);
-        ~Choice();
-        Choice(const Choice &) = delete;
-        Choice &operator=(const Choice &) = delete;
-
-    private:
-        Announcer &announcer;
-        bool outermost;
-    };
 
     // The descriptions a screen reader reads, from what is chosen now.
     QString continentDescription(int code) const;
@@ -68,6 +54,8 @@ private:
     const QString &lesson() const;
     QString chosenLesson() const;
     QString compose(Kind kind) const;
+    void choosing(Kind chosen);
+    void chosen();
     void describe();
     void announceLater(const QString &text);
     void present();
@@ -88,6 +76,9 @@ private:
     int describedRow = -1;
     mutable int lessonCode = -1;
     mutable QString lessonText;
-    bool choosing = false;
+    // How deep in the window's choices it is: the outermost, as it ends,
+    // tells what the click led to if the report was written meanwhile;
+    // those the controller's own moves make inside it add nothing.
+    int choices = 0;
     bool reportWritten = false;
 };

@@ -1,9 +1,11 @@
 #include "announcer.h"
 
 #include "catalogue/catalogue.h"
-#include "reportarea.h"
-#include "riverlist.h"
-#include "utf8.h"
+#include "window/continentbutton.h"
+#include "window/mainwindow.h"
+#include "window/reportarea.h"
+#include "window/riverlist.h"
+#include "window/utf8.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -45,8 +47,11 @@ bool tellDescriptionChanged(QAccessibleInterface *iface)
 
 } // namespace
 
-Announcer::Announcer(ReportArea *report, RiverList *rivers, QButtonGroup *continents, QWidget *window)
-    : QWidget(window), report(report), rivers(rivers), continents(continents)
+Announcer::Announcer(MainWindow &window)
+    : QWidget(&window),
+      report(window.findChild<ReportArea *>()),
+      rivers(window.findChild<RiverList *>()),
+      continents(window.findChild<QButtonGroup *>())
 {
     setObjectName(QStringLiteral("announcer"));
 
@@ -56,8 +61,19 @@ Announcer::Announcer(ReportArea *report, RiverList *rivers, QButtonGroup *contin
     setAttribute(Qt::WA_TransparentForMouseEvents);
     hide();
 
+    for (QAbstractButton *button : continents->buttons()) {
+        const int code = continents->id(button);
+        static_cast<ContinentButton *>(button)->describe = [this, code] { return continentDescription(code); };
+    }
+    rivers->describeRow = [this](int row) { return riverDescription(row); };
+    rivers->describeList = [this] { return riverListDescription(); };
+
+    connect(&window, &MainWindow::choosing, this, [this](MainWindow::Choice choice) {
+        choosing(choice == MainWindow::Choice::River ? Kind::River : Kind::Continent);
+    });
+    connect(&window, &MainWindow::chosen, this, &Announcer::chosen);
     connect(report, &ReportArea::reportSet, this, [this] {
-        if (choosing)
+        if (choices > 0)
             reportWritten = true;
     });
     // Qt tells a screen reader that the focus is on a river as the river
@@ -70,30 +86,27 @@ Announcer::Announcer(ReportArea *report, RiverList *rivers, QButtonGroup *contin
     rivers->installEventFilter(this);
 }
 
-Announcer::Choice::Choice(Announcer &announcer, Kind kind)
-    : announcer(announcer), outermost(!announcer.choosing)
+void Announcer::choosing(Kind chosen)
 {
-    if (!outermost)
+    if (choices++ > 0)
         return;
-    announcer.choosing = true;
-    announcer.reportWritten = false;
-    announcer.kind = kind;
-    announcer.focusDescribed = false;
+    reportWritten = false;
+    kind = chosen;
+    focusDescribed = false;
     if (QAccessible::isActive())
-        announcer.focusAtChoice = announcer.focus();
+        focusAtChoice = focus();
 }
 
-Announcer::Choice::~Choice()
+void Announcer::chosen()
 {
-    if (!outermost)
+    if (--choices > 0)
         return;
-    announcer.choosing = false;
-    if (!announcer.reportWritten || !QAccessible::isActive())
+    if (!reportWritten || !QAccessible::isActive())
         return;
     // Told now, before Qt reports the focus on a continent or river the
     // keys moved it to: a screen reader then reads the lesson along with it.
-    announcer.describe();
-    announcer.announceLater(announcer.compose(announcer.kind));
+    describe();
+    announceLater(compose(kind));
 }
 
 Announcer::Focus Announcer::focus() const

@@ -6,7 +6,7 @@ namespace accessibility {
 
 // Installs, once, the one factory that makes the window's own interfaces.
 // Qt keeps the first interface it makes for an object, so this runs before
-// any control is made.
+// the window is made.
 void install();
 
 } // namespace accessibility

@@ -1,6 +1,6 @@
 #include "riveraccessible.h"
 
-#include "riverlist.h"
+#include "window/riverlist.h"
 
 #include <QItemSelectionModel>
 

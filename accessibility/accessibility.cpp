@@ -1,12 +1,13 @@
 #include "accessibility.h"
 
 #include "announcer.h"
-#include "continentbutton.h"
-#include "continentframe.h"
-#include "mainwindow.h"
 #include "riveraccessible.h"
-#include "riverlist.h"
 #include "windowaccessible.h"
+
+#include "window/continentbutton.h"
+#include "window/continentframe.h"
+#include "window/mainwindow.h"
+#include "window/riverlist.h"
 
 #include <QAccessibleWidget>
 

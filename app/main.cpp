@@ -1,7 +1,10 @@
 #include "desktopentry.h"
-#include "mainwindow.h"
 #include "qttranslations.h"
 #include "startup.h"
+
+#include "accessibility/accessibility.h"
+#include "accessibility/announcer.h"
+#include "window/mainwindow.h"
 
 #include <QApplication>
 #include <QTranslator>
@@ -18,7 +21,9 @@ int main(int argc, char *argv[])
     if (loadQtTranslations(qtTexts))
         QCoreApplication::installTranslator(&qtTexts);
 
+    accessibility::install();
     MainWindow window;
+    Announcer announcer(window);
     window.show();
     return app.exec();
 }
