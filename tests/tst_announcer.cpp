@@ -107,7 +107,6 @@ private:
     QString described() const;
 
     MainWindow *window = nullptr;
-    QWidget *announcer = nullptr;
     WindowControls controls;
 };
 
@@ -126,7 +125,7 @@ void TestAnnouncer::initTestCase()
 void TestAnnouncer::init()
 {
     window = new MainWindow;
-    announcer = new Announcer(*window);
+    new Announcer(*window);
     window->show();
     QVERIFY(QTest::qWaitForWindowActive(window));
     controls.find(*window);
@@ -296,6 +295,8 @@ void TestAnnouncer::notificationIsInvisibleToThePupil()
     const int before = root->childCount();
 
     QCOMPARE(run("click 3; key Space"), QString());
+    auto *announcer = window->findChild<QWidget *>(QStringLiteral("notification"));
+    QVERIFY(announcer);
     QVERIFY(announcer->isVisible());
     QVERIFY(announcer->size().isEmpty());
     QCOMPARE(announcer->focusPolicy(), Qt::NoFocus);
