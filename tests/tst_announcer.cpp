@@ -21,11 +21,6 @@ namespace {
 
 constexpr bool descriptionChangesAreRead = QT_VERSION >= QT_VERSION_CHECK(6, 8, 0);
 
-QString q(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
 const QString asia = q(expectedContinents[1]) + ". " + q(expectedLessons[1]);
 const QString europe = q(expectedContinents[3]) + ". " + q(expectedLessons[3]);
 const QString southAmerica = q(expectedContinents[5]) + ". " + q(expectedLessons[5]);
