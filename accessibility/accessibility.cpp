@@ -3,6 +3,9 @@
 #include "announcer.h"
 #include "riveraccessible.h"
 #include "windowaccessible.h"
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+#include "notification.h"
+#endif
 
 #include "window/continentbutton.h"
 #include "window/continentframe.h"
@@ -10,6 +13,7 @@
 #include "window/riverlist.h"
 
 #include <QAccessibleWidget>
+#include <QButtonGroup>
 
 namespace {
 
@@ -74,8 +78,9 @@ public:
     {
         if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
             return button()->text().remove(u'&');
-        if (t == QAccessible::Description && widget()->accessibleDescription().isEmpty() && button()->describe)
-            return button()->describe();
+        if (t == QAccessible::Description && widget()->accessibleDescription().isEmpty())
+            if (const Announcer *announcer = Announcer::of(widget()); announcer && button()->group())
+                return announcer->continentDescription(button()->group()->id(button()));
         return QAccessibleWidget::text(t);
     }
 
@@ -110,24 +115,6 @@ private:
     ContinentButton *button() const { return static_cast<ContinentButton *>(widget()); }
 };
 
-// What Qt before 6.8 offers to say something that has no focus of its own:
-// the Notification role, and a "showing" state change whenever a widget is
-// shown, which is what Orca reads a notification on.
-class AnnouncementAccessible : public QAccessibleWidget {
-public:
-    explicit AnnouncementAccessible(Announcer *announcer)
-        : QAccessibleWidget(announcer, QAccessible::Notification)
-    {
-    }
-
-    QString text(QAccessible::Text t) const override
-    {
-        if (t == QAccessible::Name)
-            return static_cast<const Announcer *>(widget())->announcement();
-        return QAccessibleWidget::text(t);
-    }
-};
-
 QAccessibleInterface *windowInterface(const QString &, QObject *object)
 {
     if (auto *list = qobject_cast<RiverList *>(object))
@@ -136,8 +123,10 @@ QAccessibleInterface *windowInterface(const QString &, QObject *object)
         return new ContinentAccessible(button);
     if (auto *frame = qobject_cast<ContinentFrame *>(object))
         return new FrameAccessible(frame);
-    if (auto *announcer = qobject_cast<Announcer *>(object))
-        return new AnnouncementAccessible(announcer);
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+    if (QAccessibleInterface *notification = notificationInterface(object))
+        return notification;
+#endif
     if (auto *window = qobject_cast<MainWindow *>(object))
         return new WindowAccessible(window);
     return nullptr;

@@ -1,27 +1,22 @@
 #include "announcer.h"
 
-#include "catalogue/catalogue.h"
-#include "window/continentbutton.h"
+#include "words.h"
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+#include "notification.h"
+#endif
+
 #include "window/mainwindow.h"
 #include "window/reportarea.h"
 #include "window/riverlist.h"
+#include "window/texts.h"
 #include "window/utf8.h"
 
 #include <QAbstractButton>
-#include <QAccessible>
 #include <QApplication>
 #include <QButtonGroup>
-#include <QFocusEvent>
 #include <QKeyEvent>
 
 namespace {
-
-// The heading the report gives the rivers, as a listener hears it.
-const QString riversHeading = QStringLiteral("Реки: ");
-
-// Said before the list's own description as the focus enters it, like the
-// report's "Избран континент: ".
-const QString selectedRiverText = QStringLiteral("Избрана река: %1. ");
 
 // What has the keyboard focus, down to the river the list marks as current:
 // what a screen reader reads the description of.
@@ -48,42 +43,43 @@ bool tellDescriptionChanged(QAccessibleInterface *iface)
 } // namespace
 
 Announcer::Announcer(MainWindow &window)
-    : QWidget(&window),
+    : QObject(&window),
+      window(&window),
       report(window.findChild<ReportArea *>()),
       rivers(window.findChild<RiverList *>()),
-      continents(window.findChild<QButtonGroup *>())
+      continents(window.findChild<QButtonGroup *>()),
+      follower(rivers)
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+      ,
+      notification(new Notification(&window))
+#endif
 {
     setObjectName(QStringLiteral("announcer"));
-
-    // Nothing to see, to click or to tab to: it exists for the screen reader.
-    setGeometry(0, 0, 0, 0);
-    setFocusPolicy(Qt::NoFocus);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    hide();
-
-    for (QAbstractButton *button : continents->buttons()) {
-        const int code = continents->id(button);
-        static_cast<ContinentButton *>(button)->describe = [this, code] { return continentDescription(code); };
-    }
-    rivers->describeRow = [this](int row) { return riverDescription(row); };
-    rivers->describeList = [this] { return riverListDescription(); };
-
     connect(&window, &MainWindow::choosing, this, [this](MainWindow::Choice choice) {
         choosing(choice == MainWindow::Choice::River ? Kind::River : Kind::Continent);
     });
     connect(&window, &MainWindow::chosen, this, &Announcer::chosen);
     connect(report, &ReportArea::reportSet, this, [this] {
+        if (QAccessible::isActive())
+            describeReport();
         if (choices > 0)
             reportWritten = true;
     });
-    // Qt tells a screen reader that the focus is on a river as the river
-    // becomes current in the focused list, after the choice it makes.
-    connect(rivers->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex &current) {
-                if (this->rivers->hasFocus())
-                    reportedRow = current.row();
-            });
     rivers->installEventFilter(this);
+    QAccessible::installActivationObserver(this);
+    if (QAccessible::isActive())
+        describeReport();
+}
+
+Announcer::~Announcer()
+{
+    QAccessible::removeActivationObserver(this);
+}
+
+const Announcer *Announcer::of(const QWidget *control)
+{
+    return control ? control->window()->findChild<const Announcer *>(QString(), Qt::FindDirectChildrenOnly)
+                   : nullptr;
 }
 
 void Announcer::choosing(Kind chosen)
@@ -94,7 +90,7 @@ void Announcer::choosing(Kind chosen)
     kind = chosen;
     focusDescribed = false;
     if (QAccessible::isActive())
-        focusAtChoice = focus();
+        focusAtChoice = follower.focus();
 }
 
 void Announcer::chosen()
@@ -109,25 +105,14 @@ void Announcer::chosen()
     announceLater(compose(kind));
 }
 
-Announcer::Focus Announcer::focus() const
-{
-    QWidget *widget = QApplication::focusWidget();
-    return {widget, widget == rivers ? reportedRow : -1};
-}
-
-// The chosen continent's rivers, in the catalogue's order, without the
-// trailing blank some names carry. Built once for each choice of continent,
+// The chosen continent's rivers, built once for each choice of continent,
 // and only once a screen reader asks.
 const QString &Announcer::lesson() const
 {
     const int code = continents->checkedId();
     if (code != lessonCode) {
         lessonCode = code;
-        QStringList names;
-        for (const auto &river : catalogue::rivers)
-            if (code >= 0 && catalogue::parseLeadingNumber(river.code) == code)
-                names << fromUtf8(river.name).trimmed();
-        lessonText = code < 0 ? QString() : riversHeading + names.join(QStringLiteral(", ")) + u'.';
+        lessonText = fromUtf8(words::lesson(code));
     }
     return lessonText;
 }
@@ -137,19 +122,12 @@ QString Announcer::continentDescription(int code) const
     return code >= 0 && code == continents->checkedId() ? lesson() : QString();
 }
 
-// The chosen continent's name, then its rivers: what a chosen river speaks
-// of, and what an announcement ends with.
-QString Announcer::chosenLesson() const
-{
-    const int code = continents->checkedId();
-    return (code < 0 ? QString() : continents->button(code)->text()) + QStringLiteral(". ") + lesson();
-}
-
 QString Announcer::riverDescription(int row) const
 {
-    if (row < 0 || row != rivers->chosenRow() || continents->checkedId() < 0)
+    const int code = continents->checkedId();
+    if (row < 0 || row != rivers->chosenRow() || code < 0)
         return {};
-    return chosenLesson();
+    return fromUtf8(words::continentChoice(code));
 }
 
 // Qt 6.4 tells a screen reader neither which river is selected nor which is
@@ -160,18 +138,16 @@ QString Announcer::riverDescription(int row) const
 // then the description names none.
 QString Announcer::riverListDescription() const
 {
-    const QString base = rivers->accessibleDescription();
-    if (enteredWithRow < 0)
-        return base;
-    return selectedRiverText.arg(rivers->item(enteredWithRow)->text().trimmed()) + base;
+    return fromUtf8(words::selectedRiver(follower.enteredWithRow())) + rivers->accessibleDescription();
 }
 
 QString Announcer::compose(Kind chosen) const
 {
+    const int code = continents->checkedId();
     const int row = rivers->chosenRow();
     if (chosen == Kind::River && row >= 0)
-        return rivers->item(row)->text().trimmed() + QStringLiteral(", ") + chosenLesson();
-    return chosenLesson();
+        return fromUtf8(words::riverChoice(row, code));
+    return fromUtf8(words::continentChoice(code));
 }
 
 // A screen reader keeps a description it has read until told it changed:
@@ -201,6 +177,26 @@ void Announcer::describe()
     describedRow = row;
 }
 
+// Qt's own interface for the report area reads the widget's description,
+// which follows what the area shows: the statement's before the first
+// choice, a report's after it. It is kept true only while a screen reader
+// listens, and brought up to date as one starts: a click costs nothing for
+// it otherwise.
+void Announcer::describeReport()
+{
+    const bool afterChoice = continents->checkedId() >= 0;
+    const QString description = fromUtf8(afterChoice ? texts::reportDescription : texts::statementDescription);
+    // Setting it tells a screen reader it changed, so only when it does.
+    if (report->accessibleDescription() != description)
+        report->setAccessibleDescription(description);
+}
+
+void Announcer::accessibilityActiveChanged(bool active)
+{
+    if (active)
+        describeReport();
+}
+
 // Said once the event that made the choice is handled: Qt may still move
 // the screen reader's focus until then. A later choice before that replaces
 // the earlier one.
@@ -217,50 +213,33 @@ void Announcer::present()
     pending.clear();
     // Where the focus moved, the screen reader reads the chosen control
     // anew, its name and then the lesson in its description.
-    if (!(focus() == focusAtChoice))
+    if (!(follower.focus() == focusAtChoice))
         return;
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
     // From Qt 6.8 a screen reader reads the focused control's description
     // anew when told it changed.
     if (focusDescribed)
         return;
-    spoken = text;
-    QAccessibleAnnouncementEvent announcement(window(), spoken);
+    QAccessibleAnnouncementEvent announcement(window, text);
     QAccessible::updateAccessibility(&announcement);
-    emit announced(spoken);
 #else
-    // Before Qt 6.8 there is no announcement event: the announcer is a
-    // notification, which Orca reads as it shows. Hidden first, so that it
-    // shows up anew; the new name goes out before it does, so that a screen
-    // reader holding the old one in its cache reads the new one.
-    spoken = text;
-    hide();
-    QAccessibleEvent renamed(this, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&renamed);
-    show();
-    emit announced(spoken);
+    notification->say(text);
 #endif
 }
 
+// Space on the chosen river chooses nothing new; it asks again what the
+// choice led to, as Space on the chosen continent does.
 bool Announcer::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == rivers && event->type() == QEvent::FocusIn) {
-        // As the focus enters, Qt reports the list, not a river in it.
-        reportedRow = -1;
-        enteredWithRow =
-            static_cast<QFocusEvent *>(event)->reason() == Qt::MouseFocusReason ? -1 : rivers->chosenRow();
-    }
-    // Space on the chosen river chooses nothing new; it asks again what
-    // the choice led to, as Space on the chosen continent does.
     if (watched == rivers && event->type() == QEvent::KeyPress && QAccessible::isActive()) {
         const auto *key = static_cast<QKeyEvent *>(event);
         const QListWidgetItem *current = rivers->currentItem();
         if (key->key() == Qt::Key_Space && !(key->modifiers() & ~Qt::KeypadModifier) && current
             && current->isSelected()) {
-            focusAtChoice = focus();
+            focusAtChoice = follower.focus();
             focusDescribed = false;
             announceLater(compose(Kind::River));
         }
     }
-    return QWidget::eventFilter(watched, event);
+    return QObject::eventFilter(watched, event);
 }

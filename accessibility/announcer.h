@@ -7,69 +7,69 @@
 // chose, and the screen reader reads its name, then that description. A
 // choice that leaves the focus where it was is said aloud instead. Nothing
 // here runs on a click while no screen reader listens.
+//
+// It follows the window's choices as a child of the window, and the
+// window's accessible interfaces ask it for their descriptions: it is the
+// one place the screen reader's side learns what to say.
 #pragma once
 
-#include <QPointer>
-#include <QWidget>
+#include "focus.h"
+
+#include <QAccessible>
+#include <QObject>
+#include <QString>
 
 class MainWindow;
+class Notification;
 class QButtonGroup;
 class ReportArea;
 class RiverList;
 
-class Announcer : public QWidget {
+class Announcer : public QObject, private QAccessible::ActivationObserver {
     Q_OBJECT
 
 public:
-    // Follows the window's choices, as a child of it, until it is destroyed.
     explicit Announcer(MainWindow &window);
+    ~Announcer() override;
+    Announcer(const Announcer &) = delete;
+    Announcer &operator=(const Announcer &) = delete;
 
-    enum class Kind { Continent, River };
+    // The announcer of the window a control stands in, or nullptr.
+    static const Announcer *of(const QWidget *control);
 
     // The descriptions a screen reader reads, from what is chosen now.
     QString continentDescription(int code) const;
     QString riverDescription(int row) const;
     QString riverListDescription() const;
 
-    // The last announcement, as a screen reader reads it.
-    QString announcement() const { return spoken; }
-
-signals:
-    // Each announcement as it is made.
-    void announced(const QString &text);
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // Where the keyboard focus is, down to the river list's current row: a
-    // screen reader reads a control anew only when this changes.
-    struct Focus {
-        QWidget *widget = nullptr;
-        int row = -1;
-        bool operator==(const Focus &other) const { return widget == other.widget && row == other.row; }
-    };
-    Focus focus() const;
+    enum class Kind { Continent, River };
 
-    const QString &lesson() const;
-    QString chosenLesson() const;
-    QString compose(Kind kind) const;
     void choosing(Kind chosen);
     void chosen();
+    const QString &lesson() const;
+    QString compose(Kind chosen) const;
     void describe();
+    void describeReport();
+    void accessibilityActiveChanged(bool active) override;
     void announceLater(const QString &text);
     void present();
 
+    QWidget *window;
     ReportArea *report;
     RiverList *rivers;
     QButtonGroup *continents;
-    QString spoken;
+    FocusFollower follower;
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+    Notification *notification;
+#endif
     QString pending;
     Kind kind = Kind::Continent;
-    Focus focusAtChoice;
+    FocusFollower::Focus focusAtChoice;
     bool focusDescribed = false;  // the choice changed the focused control's description
-    int reportedRow = -1;  // the river Qt last told a screen reader has the focus
-    int enteredWithRow = -1;  // the chosen river as the focus last entered the list
     // The continent and river whose descriptions a screen reader was last
     // told of, so that it is told when they change.
     int describedCode = -1;

@@ -1,5 +1,7 @@
 #include "riveraccessible.h"
 
+#include "announcer.h"
+
 #include "window/riverlist.h"
 
 #include <QItemSelectionModel>
@@ -54,8 +56,9 @@ public:
             return {};
         if (t == QAccessible::Name)
             return index().data(Qt::DisplayRole).toString();
-        if (t == QAccessible::Description && list->describeRow)
-            return list->describeRow(row);
+        if (t == QAccessible::Description)
+            if (const Announcer *announcer = Announcer::of(list))
+                return announcer->riverDescription(row);
         return {};
     }
     void setText(QAccessible::Text, const QString &) override {}
@@ -171,8 +174,9 @@ void *RiverListAccessible::interface_cast(QAccessible::InterfaceType type)
 
 QString RiverListAccessible::text(QAccessible::Text t) const
 {
-    if (t == QAccessible::Description && list()->describeList)
-        return list()->describeList();
+    if (t == QAccessible::Description)
+        if (const Announcer *announcer = Announcer::of(list()))
+            return announcer->riverListDescription();
     if (t == QAccessible::Name)
         return list()->accessibleName();
     return QAccessibleWidget::text(t);

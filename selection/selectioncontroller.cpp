@@ -65,10 +65,10 @@ void SelectionController::showContinentRivers()
 {
     const int count = view.riverCount();
     std::string report;
-    report.append("Избран континент: ")
+    report.append(continentHeading)
         .append(view.continentCaption(*m_selectedContinent))
         .append(lineEnd);
-    report.append("Реки: ").append(lineEnd);
+    report.append(riversHeading).append(lineEnd);
     for (int position = 0; position < count; ++position) {
         if (catalogue::parseLeadingNumber(view.riverCode(position)) == *m_selectedContinent) {
             report.append(view.riverName(position)).append(lineEnd);

@@ -15,6 +15,7 @@
 #include "selectionview.h"
 
 #include <optional>
+#include <string_view>
 
 class SelectionController {
 public:
@@ -28,6 +29,11 @@ public:
 
     std::optional<int> selectedRiver() const { return m_selectedRiver; }
     std::optional<int> selectedContinent() const { return m_selectedContinent; }
+
+    // The report's two headings, each on a line of its own before the
+    // rivers; a screen reader hears the rivers under the same heading.
+    static constexpr std::string_view continentHeading = "Избран континент: ";
+    static constexpr std::string_view riversHeading = "Реки: ";
 
 private:
     // Which handler is running. While one runs, a click of the other kind

@@ -11,10 +11,13 @@
 #include "catalogue/catalogue.h"
 
 #include <QByteArray>
+#include <QString>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace QTest {
 inline char *toString(const std::string &text)
@@ -22,6 +25,35 @@ inline char *toString(const std::string &text)
     return qstrdup(('"' + text + '"').c_str());
 }
 } // namespace QTest
+
+// The oracle's texts as Qt's strings, for comparing with what Qt gives.
+inline QString q(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+// The exercise the report area shows until the first choice, line ends and
+// blanks as the pupil's task gives them: every line ends in CR LF, the last
+// one too, and the trailing and doubled blanks belong to it.
+inline constexpr std::string_view expectedStatement =
+    "Да се състави проект, представящ междупредметни връзки География и Информатика.\r\n"
+    "Тема на проекта: География - континенти и реки.\r\n"
+    "В група от радиобутони да се представят, подредени азбучно, континентите - Австралия, Азия, "
+    "Африка, Европа, Северна и Южна Америка. \r\n"
+    "В списъчно поле да се представят имената на избрани реки като:\r\n"
+    "Амазонка, Амударя, Амур, Атабаска, Березина, Брахмапутра, Волга, Ганг, Гарона, Годавари, "
+    "Дарлинг, Джелам, Днепър, Дон, Дунав, Елба , Енисей, Ефрат,\r\n"
+    "Жапура, Журуа, Замбези, Западна Двина, Игуасу, Инд, Иртиш, Искър, Кагера, Клондайк, Колумбия, "
+    "Конго, Лена, Лимпопо, Лоара, Луалаба, Мадейра,\r\n"
+    "Маккензи, Мараньон, Марица, Маханади, Мисисипи, Мисури, Мъри, Мъръмбиджи, Нигер, Нил, Об, "
+    "Одер, Ока, Ориноко, Отава, Парагвай, Парана, Печора,\r\n"
+    "Пийс, Пурус, Рейн, Рио Гранде, Рио Негро, Рона, Руфиджи, Сейнт Лорънс, Сена, Сенегал, "
+    "Сунгача, Сутледж, Тапажос, Тахо, Тобол, Токантинс, Убанги, Урал, Урал, Уругвай, \r\n"
+    "Усури, Хуанхъ, Шелда, Юкон, Ялудзян, Ямуна, Яндзъ\r\n"
+    "Имената и в двете групи са уникални, а броят им е различен.\r\n"
+    "При събитие On-Click върху елемент от едната група \r\n"
+    "проектът да извежда адекватна релация между  континент и реки в него.\r\n"
+    "Прочетете допълнителен материал за известни реки.\r\n";
 
 // By continent code: Австралия, Азия, Африка, Европа, Северна Америка,
 // Южна Америка. The Урал stands under both Азия and Европа.
@@ -147,12 +179,47 @@ constexpr int rowsBefore(std::string_view name)
     return count;
 }
 
+// Where the list stands once a continent is chosen, by continent code: on
+// the continent's last river, the last line of its report.
+inline constexpr std::array<int, 6> expectedLastRivers = {42, 79, 69, 75, 76, 72};
+
 // The Урал is listed under two continents; of its two rows, the first is
 // the Asian one, the second the European.
 inline constexpr int uralOfAsia = 70;
 inline constexpr int uralOfEurope = 71;
 static_assert(rowsBefore("Урал") == uralOfAsia && rowsBefore("Урала") == uralOfEurope + 1,
               "the Урал's two rows are not where the reports put them");
+
+// The last river of each report stands where the table above puts it.
+constexpr bool lastRiversAgreeWithReports()
+{
+    for (std::size_t code = 0; code < expectedReports.size(); ++code) {
+        const std::string_view report = expectedReports[code];
+        const std::size_t end = report.size() - 2;
+        const std::size_t start = report.rfind("\r\n", end - 1) + 2;
+        if (rowsBefore(report.substr(start, end - start)) != expectedLastRivers[code])
+            return false;
+    }
+    return true;
+}
+static_assert(lastRiversAgreeWithReports(), "a continent's last river is not where its report puts it");
+
+// Every river as the list shows it, in its order: the reports' rivers
+// together, sorted byte by byte.
+inline std::vector<std::string> expectedRivers()
+{
+    std::vector<std::string> names;
+    for (std::string_view report : expectedReports) {
+        std::size_t at = report.find("\r\n", report.find("\r\n") + 2) + 2;
+        while (at < report.size()) {
+            const std::size_t end = report.find("\r\n", at);
+            names.emplace_back(report.substr(at, end - at));
+            at = end + 2;
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 // The continent of the river at a list position: the one whose report lists
 // its name; -1 for a position or name no report has.

@@ -67,13 +67,34 @@ class TestAccessibility : public QObject {
 
 private slots:
     void initTestCase() { accessibility::install(); }
+    void init();
+    void cleanup();
     void controls_data();
     void controls();
     void treeHoldsWhatIsShown();
     void choicesShowInStates();
     void riverListGivesEveryRow();
     void descriptionsWithoutListener();
+
+private:
+    MainWindow *window = nullptr;
 };
+
+// The window as the program shows it, with what a screen reader is told of
+// it.
+void TestAccessibility::init()
+{
+    window = new MainWindow;
+    new Announcer(*window);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+}
+
+void TestAccessibility::cleanup()
+{
+    delete window;
+    window = nullptr;
+}
 
 void TestAccessibility::controls_data()
 {
@@ -101,11 +122,10 @@ void TestAccessibility::controls_data()
                                 << QStringList{"Option1_0", "Option1_1", "Option1_2", "Option1_3",
                                                "Option1_4", "Option1_5"}
                                 << false << false;
-    const char *captions[] = {"Австралия", "Азия", "Африка", "Европа", "Северна Америка", "Южна Америка"};
-    for (int code = 0; code < 6; ++code)
-        QTest::addRow("%s", captions[code])
-            << QStringLiteral("Option1_%1").arg(code) << QAccessible::RadioButton
-            << QString::fromUtf8(captions[code]) << QStringList{"Frame1"} << none << true << false;
+    for (std::size_t code = 0; code < expectedContinents.size(); ++code)
+        QTest::addRow("%s", expectedContinents[code].data())
+            << QStringLiteral("Option1_%1").arg(code) << QAccessible::RadioButton << q(expectedContinents[code])
+            << QStringList{"Frame1"} << none << true << false;
 }
 
 void TestAccessibility::controls()
@@ -118,16 +138,12 @@ void TestAccessibility::controls()
     QFETCH(bool, focusable);
     QFETCH(bool, readOnly);
 
-    MainWindow window;
-    Announcer announcer(window);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QAccessibleInterface *iface = accessible(window, control);
+    QAccessibleInterface *iface = accessible(*window, control);
     QVERIFY(iface && iface->isValid());
 
     QCOMPARE(iface->role(), role);
     QCOMPARE(iface->text(QAccessible::Name), name);
-    QCOMPARE(labelsOf(window, iface), labelledBy);
+    QCOMPARE(labelsOf(*window, iface), labelledBy);
     QCOMPARE(related(iface, QAccessible::Labelled), labelFor);
     const QAccessible::State state = iface->state();
     QCOMPARE(bool(state.focusable), focusable);
@@ -139,11 +155,7 @@ void TestAccessibility::controls()
 
 void TestAccessibility::treeHoldsWhatIsShown()
 {
-    MainWindow window;
-    Announcer announcer(window);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QAccessibleInterface *root = accessible(window, {});
+    QAccessibleInterface *root = accessible(*window, {});
 
     QStringList seen = walk(root);
     seen.sort();
@@ -157,11 +169,11 @@ void TestAccessibility::treeHoldsWhatIsShown()
         QCOMPARE(child->parent(), root);
         QCOMPARE(root->indexOfChild(child), index);
     }
-    QCOMPARE(root->indexOfChild(accessible(window, QStringLiteral("List1_1"))), -1);
+    QCOMPARE(root->indexOfChild(accessible(*window, QStringLiteral("List1_1"))), -1);
 
     // A screen reader counts a continent's place among the six in the order
     // the frame gives them, which must be the order they stand in.
-    QAccessibleInterface *frame = accessible(window, QStringLiteral("Frame1"));
+    QAccessibleInterface *frame = accessible(*window, QStringLiteral("Frame1"));
     QStringList column;
     for (int index = 0; index < frame->childCount(); ++index) {
         column << frame->child(index)->text(QAccessible::Name);
@@ -173,15 +185,11 @@ void TestAccessibility::treeHoldsWhatIsShown()
 
 void TestAccessibility::choicesShowInStates()
 {
-    MainWindow window;
-    Announcer announcer(window);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    auto *rivers = window.findChild<QListWidget *>(QStringLiteral("List1_0"));
-    auto *europe = window.findChild<QRadioButton *>(QStringLiteral("Option1_3"));
-    QAccessibleInterface *list = accessible(window, QStringLiteral("List1_0"));
-    QAccessibleInterface *europeButton = accessible(window, QStringLiteral("Option1_3"));
-    QAccessibleInterface *asiaButton = accessible(window, QStringLiteral("Option1_1"));
+    auto *rivers = window->findChild<QListWidget *>(QStringLiteral("List1_0"));
+    auto *europe = window->findChild<QRadioButton *>(QStringLiteral("Option1_3"));
+    QAccessibleInterface *list = accessible(*window, QStringLiteral("List1_0"));
+    QAccessibleInterface *europeButton = accessible(*window, QStringLiteral("Option1_3"));
+    QAccessibleInterface *asiaButton = accessible(*window, QStringLiteral("Option1_1"));
 
     QTest::mouseClick(europe, Qt::LeftButton);
     QVERIFY(europeButton->state().checked);
@@ -207,12 +215,8 @@ void TestAccessibility::choicesShowInStates()
 // told apart by state whether it shows, is chosen or is current.
 void TestAccessibility::riverListGivesEveryRow()
 {
-    MainWindow window;
-    Announcer announcer(window);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    auto *rivers = window.findChild<QListWidget *>(QStringLiteral("List1_0"));
-    QAccessibleInterface *list = accessible(window, QStringLiteral("List1_0"));
+    auto *rivers = window->findChild<QListWidget *>(QStringLiteral("List1_0"));
+    QAccessibleInterface *list = accessible(*window, QStringLiteral("List1_0"));
     QAccessibleTableInterface *table = list->tableInterface();
     QVERIFY(table);
     QCOMPARE(list->childCount(), 80);
@@ -233,8 +237,8 @@ void TestAccessibility::riverListGivesEveryRow()
         names << river->text(QAccessible::Name);
     }
     QStringList expected;
-    for (int row = 0; row < rivers->count(); ++row)
-        expected << rivers->item(row)->text();
+    for (const std::string &name : expectedRivers())
+        expected << q(name);
     QCOMPARE(names, expected);
     QVERIFY(!list->child(80) && !list->child(-1));
 
@@ -250,7 +254,7 @@ void TestAccessibility::riverListGivesEveryRow()
     QVERIFY(uralEurope->state().selected);
     QCOMPARE(table->selectedRows(), QList<int>{71});
     QCOMPARE(table->selectedCells(), QList<QAccessibleInterface *>{uralEurope});
-    QVERIFY(accessible(window, QStringLiteral("Option1_3"))->state().checked);
+    QVERIFY(accessible(*window, QStringLiteral("Option1_3"))->state().checked);
     uralEurope->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
     QVERIFY(!table->unselectRow(71));
     QVERIFY(uralEurope->state().selected);
@@ -280,29 +284,25 @@ void TestAccessibility::riverListGivesEveryRow()
 void TestAccessibility::descriptionsWithoutListener()
 {
     QVERIFY(!QAccessible::isActive());
-    MainWindow window;
-    Announcer announcer(window);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    auto *rivers = window.findChild<QListWidget *>(QStringLiteral("List1_0"));
+    auto *rivers = window->findChild<QListWidget *>(QStringLiteral("List1_0"));
     rivers->scrollToItem(rivers->item(70));
     QTest::mouseClick(rivers->viewport(), Qt::LeftButton, {}, rivers->visualItemRect(rivers->item(70)).center());
 
-    const QString asia = QString::fromUtf8(expectedLessons[1].data(), qsizetype(expectedLessons[1].size()));
-    QCOMPARE(accessible(window, QStringLiteral("Option1_1"))->text(QAccessible::Description), asia);
-    QCOMPARE(accessible(window, QStringLiteral("List1_0"))->child(70)->text(QAccessible::Description),
-             QStringLiteral("Азия. ") + asia);
-    QCOMPARE(accessible(window, QStringLiteral("List1_0"))->child(71)->text(QAccessible::Description), QString());
-    QCOMPARE(accessible(window, QStringLiteral("Option1_3"))->text(QAccessible::Description), QString());
+    const QString asia = q(expectedLessons[1]);
+    QCOMPARE(accessible(*window, QStringLiteral("Option1_1"))->text(QAccessible::Description), asia);
+    QCOMPARE(accessible(*window, QStringLiteral("List1_0"))->child(70)->text(QAccessible::Description),
+             q(expectedContinents[1]) + ". " + asia);
+    QCOMPARE(accessible(*window, QStringLiteral("List1_0"))->child(71)->text(QAccessible::Description), QString());
+    QCOMPARE(accessible(*window, QStringLiteral("Option1_3"))->text(QAccessible::Description), QString());
 
     // Qt's own interface for the report area reads the widget's own
     // description: it is left alone until a screen reader starts, and true
     // from then on.
-    auto *report = window.findChild<QWidget *>(QStringLiteral("Text1_0"));
+    auto *report = window->findChild<QWidget *>(QStringLiteral("Text1_0"));
     QCOMPARE(report->accessibleDescription(), QString());
     QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(true);
-    QCOMPARE(accessible(window, QStringLiteral("Text1_0"))->text(QAccessible::Description),
-             QString::fromUtf8(expectedReportDescription.data(), qsizetype(expectedReportDescription.size())));
+    QCOMPARE(accessible(*window, QStringLiteral("Text1_0"))->text(QAccessible::Description),
+             q(expectedReportDescription));
 }
 
 QTEST_MAIN(TestAccessibility)

@@ -21,11 +21,6 @@ namespace {
 
 constexpr bool descriptionChangesAreRead = QT_VERSION >= QT_VERSION_CHECK(6, 8, 0);
 
-QString q(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
 const QString asia = q(expectedContinents[1]) + ". " + q(expectedLessons[1]);
 const QString europe = q(expectedContinents[3]) + ". " + q(expectedLessons[3]);
 const QString southAmerica = q(expectedContinents[5]) + ". " + q(expectedLessons[5]);
@@ -107,7 +102,6 @@ private:
     QString described() const;
 
     MainWindow *window = nullptr;
-    QWidget *announcer = nullptr;
     WindowControls controls;
 };
 
@@ -126,7 +120,7 @@ void TestAnnouncer::initTestCase()
 void TestAnnouncer::init()
 {
     window = new MainWindow;
-    announcer = new Announcer(*window);
+    new Announcer(*window);
     window->show();
     QVERIFY(QTest::qWaitForWindowActive(window));
     controls.find(*window);
@@ -296,6 +290,8 @@ void TestAnnouncer::notificationIsInvisibleToThePupil()
     const int before = root->childCount();
 
     QCOMPARE(run("click 3; key Space"), QString());
+    auto *announcer = window->findChild<QWidget *>(QStringLiteral("notification"));
+    QVERIFY(announcer);
     QVERIFY(announcer->isVisible());
     QVERIFY(announcer->size().isEmpty());
     QCOMPARE(announcer->focusPolicy(), Qt::NoFocus);

@@ -1,23 +1,21 @@
+#include "oracle.h"
+
 #include "catalogue/catalogue.h"
 
 #include <QTest>
 
 #include <algorithm>
-#include <map>
-#include <set>
 #include <string>
-
-using namespace std::literals;
+#include <utility>
+#include <vector>
 
 class TestCatalogue : public QObject {
     Q_OBJECT
 
 private slots:
     void continentsInButtonOrder();
-    void riversPerContinent();
+    void riversAreTheReportsRivers();
     void riversAreInAlphabeticalOrder();
-    void uralCrossesTwoContinents();
-    void trailingBlanksBelongToTheName();
     void everyCodeIsAContinent();
     void leadingNumber_data();
     void leadingNumber();
@@ -25,19 +23,36 @@ private slots:
 
 void TestCatalogue::continentsInButtonOrder()
 {
-    const std::array expected = {"Австралия"sv, "Азия"sv,          "Африка"sv,
-                                 "Европа"sv,    "Северна Америка"sv, "Южна Америка"sv};
-    QVERIFY(catalogue::continents == expected);
+    QCOMPARE(catalogue::continents.size(), expectedContinents.size());
+    for (std::size_t code = 0; code < expectedContinents.size(); ++code)
+        QCOMPARE(catalogue::continents[code], expectedContinents[code]);
 }
 
-void TestCatalogue::riversPerContinent()
+// Every river under the continent whose report lists it, blanks and all,
+// the Урал once under each of its two: the catalogue holds the reports'
+// rivers, no more and no fewer.
+void TestCatalogue::riversAreTheReportsRivers()
 {
-    std::map<std::string_view, int> perCode;
+    std::vector<std::pair<std::string, int>> expected;
+    for (std::size_t code = 0; code < expectedReports.size(); ++code) {
+        const std::string_view report = expectedReports[code];
+        std::size_t at = report.find("\r\n", report.find("\r\n") + 2) + 2;
+        while (at < report.size()) {
+            const std::size_t end = report.find("\r\n", at);
+            expected.emplace_back(report.substr(at, end - at), int(code));
+            at = end + 2;
+        }
+    }
+    std::sort(expected.begin(), expected.end());
+
+    std::vector<std::pair<std::string, int>> found;
     for (const auto &river : catalogue::rivers)
-        ++perCode[river.code];
-    const std::map<std::string_view, int> expected = {
-        {"0", 3}, {"1", 22}, {"2", 10}, {"3", 20}, {"4", 11}, {"5", 14}};
-    QVERIFY(perCode == expected);
+        found.emplace_back(river.name, int(catalogue::parseLeadingNumber(river.code)));
+    QCOMPARE(found.size(), expected.size());
+    for (std::size_t row = 0; row < found.size(); ++row) {
+        QCOMPARE(found[row].first, expected[row].first);
+        QCOMPARE(found[row].second, expected[row].second);
+    }
 }
 
 // Bulgarian alphabetical order is Unicode order for these letters, and so
@@ -46,34 +61,6 @@ void TestCatalogue::riversAreInAlphabeticalOrder()
 {
     QVERIFY(std::is_sorted(catalogue::rivers.begin(), catalogue::rivers.end(),
                            [](const auto &a, const auto &b) { return a.name < b.name; }));
-    QCOMPARE(catalogue::rivers.front().name, "Амазонка"sv);
-    QCOMPARE(catalogue::rivers.back().name, "Яндзъ"sv);
-}
-
-void TestCatalogue::uralCrossesTwoContinents()
-{
-    QCOMPARE(catalogue::rivers[70].name, "Урал"sv);
-    QCOMPARE(catalogue::rivers[70].code, "1"sv);
-    QCOMPARE(catalogue::rivers[71].name, "Урал"sv);
-    QCOMPARE(catalogue::rivers[71].code, "3"sv);
-
-    // ... and is the only name that appears twice.
-    std::set<std::string_view> distinct;
-    for (const auto &river : catalogue::rivers)
-        distinct.insert(river.name);
-    QCOMPARE(distinct.size(), std::size_t(79));
-}
-
-void TestCatalogue::trailingBlanksBelongToTheName()
-{
-    std::map<int, std::string_view> withBlank;
-    for (std::size_t p = 0; p < catalogue::rivers.size(); ++p)
-        if (catalogue::rivers[p].name.ends_with(' '))
-            withBlank[int(p)] = catalogue::rivers[p].name;
-    const std::map<int, std::string_view> expected = {
-        {15, "Елба "}, {32, "Лоара "}, {35, "Маккензи "}, {55, "Рейн "}, {58, "Рона "}};
-    QVERIFY(withBlank == expected);
-    QCOMPARE(QString::fromUtf8(catalogue::rivers[15].name).size(), 5);
 }
 
 void TestCatalogue::everyCodeIsAContinent()

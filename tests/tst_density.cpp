@@ -142,12 +142,11 @@ void TestDensity::captionsFit()
         const qreal width = metrics.horizontalAdvance(button->text());
         QVERIFY2(width <= contents.width() && button->rect().contains(contents),
                  qPrintable(measured(button, button->text(), width, contents.width())));
-        // The strip above covers this strip's top rows (Option1_0 has none
-        // above it, but its caption sits the same way); the letters must lie
-        // below them and above the strip's bottom.
-        auto *first = window->findChild<QWidget *>(QStringLiteral("Option1_0"));
-        auto *second = window->findChild<QWidget *>(QStringLiteral("Option1_1"));
-        const int covered = first->geometry().bottom() + 1 - second->y();
+        // The strip above covers this strip's top three rows: the strips
+        // are 19 pixels tall and stand 16 apart (Option1_0 has none above
+        // it, but its caption sits the same way). The letters must lie below
+        // them and above the strip's bottom.
+        constexpr int covered = 3;
         const auto [top, bottom] = inkRows(button->font(), button->text(), contents.height());
         QVERIFY2(contents.top() + top >= covered - fringe
                      && contents.top() + bottom <= button->height() + fringe,

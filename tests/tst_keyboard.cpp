@@ -3,7 +3,6 @@
 #include "windowcontrols.h"
 
 #include "window/mainwindow.h"
-#include "window/texts.h"
 
 #include <QApplication>
 #include <QListWidget>
@@ -48,7 +47,7 @@ private:
     bool nothingChosen() const
     {
         return checkedOption() == -1 && rivers->selectedItems().isEmpty()
-            && window->reportText() == std::string(texts::statement);
+            && window->reportText() == std::string(expectedStatement);
     }
 
     MainWindow *window = nullptr;
@@ -171,7 +170,7 @@ void TestKeyboard::spaceChoosesTheFocusedContinent()
     press(Qt::Key_Space);
     QCOMPARE(checkedOption(), 2);
     QCOMPARE(window->reportText(), expectedReport(2));
-    QCOMPARE(selectedRiver(), 69); // Убанги, Africa's last river
+    QCOMPARE(selectedRiver(), expectedLastRivers[2]);
     QCOMPARE(reports.count(), 1);
 
     // Space on the chosen continent rewrites its report, as a click does.
@@ -181,7 +180,7 @@ void TestKeyboard::spaceChoosesTheFocusedContinent()
     press(Qt::Key_Space);
     QCOMPARE(reports.count(), 1);
     QCOMPARE(checkedOption(), 2);
-    QCOMPARE(selectedRiver(), 69);
+    QCOMPARE(selectedRiver(), expectedLastRivers[2]);
 }
 
 void TestKeyboard::listKeysChooseRivers_data()

@@ -3,7 +3,6 @@
 
 #include "app/qttranslations.h"
 #include "window/mainwindow.h"
-#include "window/texts.h"
 
 #include <QGroupBox>
 #include <QContextMenuEvent>
@@ -40,6 +39,8 @@ class TestMainWindow : public QObject {
     Q_OBJECT
 
 private slots:
+    void init();
+    void cleanup();
     // First: any test before it could load a plugin into the process.
     void startLoadsNoImagePlugin();
     void startState();
@@ -58,7 +59,23 @@ private slots:
     void alreadySelectedContinentAgain();
     void reportCannotBeEdited();
     void contextMenusSpeakBulgarian();
+
+private:
+    MainWindow *window = nullptr;
 };
+
+void TestMainWindow::init()
+{
+    window = new MainWindow;
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+}
+
+void TestMainWindow::cleanup()
+{
+    delete window;
+    window = nullptr;
+}
 
 // The window shows only PNG pictures, which Qt decodes itself. A picture
 // read without naming its format (by us, or by the style for a frame) makes
@@ -66,10 +83,7 @@ private slots:
 // would pay each time.
 void TestMainWindow::startLoadsNoImagePlugin()
 {
-    MainWindow window;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    window.grab(); // every control painted once
+    window->grab(); // every control painted once
     QFile maps(QStringLiteral("/proc/self/maps"));
     QVERIFY(maps.open(QIODevice::ReadOnly));
     const QByteArray loaded = maps.readAll();
@@ -78,15 +92,12 @@ void TestMainWindow::startLoadsNoImagePlugin()
 
 void TestMainWindow::startState()
 {
-    MainWindow window;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    const Controls c(window);
+    const Controls c(*window);
 
-    QCOMPARE(window.reportText(), std::string(texts::statement));
-    QCOMPARE(QString::fromStdString(window.reportText()).size(), 1218);
-    QCOMPARE(c.text->toPlainText(), shown(window.reportText()));
-    QCOMPARE(window.focusWidget(), c.text);
+    QCOMPARE(window->reportText(), std::string(expectedStatement));
+    QCOMPARE(QString::fromStdString(window->reportText()).size(), 1218);
+    QCOMPARE(c.text->toPlainText(), shown(window->reportText()));
+    QCOMPARE(window->focusWidget(), c.text);
     QCOMPARE(c.checkedOption(), -1);
     QCOMPARE(c.rivers->selectedItems().size(), 0);
 
@@ -102,23 +113,20 @@ void TestMainWindow::startState()
 
 void TestMainWindow::windowFrame()
 {
-    MainWindow window;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
 
-    QCOMPARE(window.windowTitle(), QStringLiteral("www.example.org - География - плавателни реки"));
-    QCOMPARE(window.size(), QSize(461, 359));
-    QCOMPARE(window.minimumSize(), window.maximumSize());
-    const Qt::WindowFlags flags = window.windowFlags();
+    QCOMPARE(window->windowTitle(), QStringLiteral("www.example.org - География - плавателни реки"));
+    QCOMPARE(window->size(), QSize(461, 359));
+    QCOMPARE(window->minimumSize(), window->maximumSize());
+    const Qt::WindowFlags flags = window->windowFlags();
     QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
     QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
     QVERIFY(flags & Qt::WindowCloseButtonHint);
-    QVERIFY(!window.windowIcon().isNull());
-    QCOMPARE(window.palette().color(QPalette::Window), QColor(192, 192, 255));
+    QVERIFY(!window->windowIcon().isNull());
+    QCOMPARE(window->palette().color(QPalette::Window), QColor(192, 192, 255));
     // What the font database found for the window's font, not what was
     // asked for: Times New Roman itself, or Liberation Serif, which is made
     // to its measure; a fallback sans would reflow every caption.
-    const QFontInfo resolved(window.font());
+    const QFontInfo resolved(window->font());
     QCOMPARE(resolved.pointSize(), 12);
     QCOMPARE(resolved.weight(), int(QFont::Normal));
     QVERIFY2(resolved.family() == QStringLiteral("Times New Roman")
@@ -134,12 +142,12 @@ void TestMainWindow::controls_data()
     QTest::addColumn<QColor>("background");
     QTest::addColumn<bool>("takesFocus");
 
-    const QColor window(192, 192, 255), label(255, 192, 128), option(128, 255, 128);
+    const QColor lilac(192, 192, 255), label(255, 192, 128), option(128, 255, 128);
     // Pixels at 15 twips each; option buttons are placed inside the frame.
     QTest::newRow("report area") << "Text1_0" << QRect(8, 176, 449, 177) << "" << QColor() << true;
     QTest::newRow("heading") << "Label1_0" << QRect(72, 0, 305, 25)
                                << "География - континенти и реки" << label << false;
-    QTest::newRow("continent frame") << "Frame1" << QRect(56, 32, 161, 129) << "Континенти" << window << false;
+    QTest::newRow("continent frame") << "Frame1" << QRect(56, 32, 161, 129) << "Континенти" << lilac << false;
     QTest::newRow("Австралия") << "Option1_0" << QRect(8, 24, 145, 19) << "Австралия" << option << true;
     QTest::newRow("Азия") << "Option1_1" << QRect(8, 40, 145, 19) << "Азия" << option << true;
     QTest::newRow("Африка") << "Option1_2" << QRect(8, 56, 145, 19) << "Африка" << option << true;
@@ -161,10 +169,7 @@ void TestMainWindow::controls()
     QFETCH(QColor, background);
     QFETCH(bool, takesFocus);
 
-    MainWindow window;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    auto *control = window.findChild<QWidget *>(name);
+    auto *control = window->findChild<QWidget *>(name);
     QVERIFY(control);
 
     QCOMPARE(control->geometry(), geometry);
@@ -176,19 +181,16 @@ void TestMainWindow::controls()
         QCOMPARE(frame->title(), caption);
     if (background.isValid()) {
         QCOMPARE(control->palette().color(control->backgroundRole()), background);
-        QVERIFY(control->autoFillBackground() || control->parentWidget() == &window);
+        QVERIFY(control->autoFillBackground() || control->parentWidget() == window);
     }
     QCOMPARE(control->focusPolicy() != Qt::NoFocus && control->isVisible(), takesFocus);
-    QCOMPARE(control->font(), window.font());
+    QCOMPARE(control->font(), window->font());
 }
 
 void TestMainWindow::tabOrder()
 {
-    MainWindow window;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
     QStringList chain;
-    QWidget *widget = window.findChild<QWidget *>(QStringLiteral("Text1_0"));
+    QWidget *widget = window->findChild<QWidget *>(QStringLiteral("Text1_0"));
     do {
         chain << widget->objectName();
         do
@@ -202,32 +204,23 @@ void TestMainWindow::tabOrder()
 void TestMainWindow::continentClickByMouse_data()
 {
     QTest::addColumn<int>("code");
-    QTest::addColumn<int>("lastRiver");
-    QTest::newRow("Австралия") << 0 << 42;
-    QTest::newRow("Азия") << 1 << 79;
-    QTest::newRow("Африка") << 2 << 69;
-    QTest::newRow("Европа") << 3 << 75;
-    QTest::newRow("Северна Америка") << 4 << 76;
-    QTest::newRow("Южна Америка") << 5 << 72;
+    for (std::size_t code = 0; code < expectedContinents.size(); ++code)
+        QTest::addRow("%s", expectedContinents[code].data()) << int(code);
 }
 
 void TestMainWindow::continentClickByMouse()
 {
     QFETCH(int, code);
-    QFETCH(int, lastRiver);
 
-    MainWindow window;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    const Controls c(window);
+    const Controls c(*window);
     QSignalSpy reports(c.text, SIGNAL(reportSet()));
 
     QTest::mouseClick(c.options[code], Qt::LeftButton);
 
-    QCOMPARE(window.reportText(), expectedReport(code));
+    QCOMPARE(window->reportText(), expectedReport(code));
     QCOMPARE(c.text->toPlainText(), shown(expectedReport(code)));
     QCOMPARE(c.checkedOption(), code);
-    QCOMPARE(c.selectedRiver(), lastRiver);
+    QCOMPARE(c.selectedRiver(), expectedLastRivers[std::size_t(code)]);
     QCOMPARE(reports.count(), 1);
 }
 
@@ -247,26 +240,20 @@ void TestMainWindow::riverClickByMouse()
     QFETCH(int, position);
     QFETCH(int, continent);
 
-    MainWindow window;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    const Controls c(window);
+    const Controls c(*window);
     QSignalSpy reports(c.text, SIGNAL(reportSet()));
 
     c.clickRiver(position);
 
     QCOMPARE(c.selectedRiver(), position);
     QCOMPARE(c.checkedOption(), continent);
-    QCOMPARE(window.reportText(), expectedReport(continent));
+    QCOMPARE(window->reportText(), expectedReport(continent));
     QCOMPARE(reports.count(), 1);
 }
 
 void TestMainWindow::keyboardChoosesRivers()
 {
-    MainWindow window;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    const Controls c(window);
+    const Controls c(*window);
 
     QTest::mouseClick(c.options[0], Qt::LeftButton); // the list now shows 42, Мъръмбиджи
     QSignalSpy reports(c.text, SIGNAL(reportSet()));
@@ -274,7 +261,7 @@ void TestMainWindow::keyboardChoosesRivers()
     QTest::keyClick(c.rivers, Qt::Key_Down); // 43, Нигер: Africa
     QCOMPARE(c.selectedRiver(), 43);
     QCOMPARE(c.checkedOption(), 2);
-    QCOMPARE(window.reportText(), expectedReport(2));
+    QCOMPARE(window->reportText(), expectedReport(2));
     QTest::keyClick(c.rivers, Qt::Key_End);
     QCOMPARE(c.selectedRiver(), 79);
     QCOMPARE(c.checkedOption(), 1);
@@ -283,17 +270,15 @@ void TestMainWindow::keyboardChoosesRivers()
 
 void TestMainWindow::focusIntoListChoosesNothing()
 {
-    MainWindow window;
-    window.show();
-    window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
-    const Controls c(window);
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    const Controls c(*window);
 
     c.rivers->setFocus(Qt::TabFocusReason);
     QVERIFY(c.rivers->hasFocus());
     QCOMPARE(c.rivers->selectedItems().size(), 0);
     QCOMPARE(c.checkedOption(), -1);
-    QCOMPARE(window.reportText(), std::string(texts::statement));
+    QCOMPARE(window->reportText(), std::string(expectedStatement));
 }
 
 void TestMainWindow::pressOnChosenRiverReleasedElsewhere_data()
@@ -312,32 +297,26 @@ void TestMainWindow::pressOnChosenRiverReleasedElsewhere()
     QFETCH(QString, target);
     QFETCH(QPoint, point);
 
-    MainWindow window;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    const Controls c(window);
+    const Controls c(*window);
     c.clickRiver(14); // Дунав
     QSignalSpy reports(c.text, SIGNAL(reportSet()));
 
-    QWindow *handle = window.windowHandle();
-    const QPoint from = c.rivers->viewport()->mapTo(&window, c.rivers->visualItemRect(c.rivers->item(14)).center());
-    const QPoint to = target.isEmpty() ? point : window.findChild<QWidget *>(target)->mapTo(&window, point);
+    QWindow *handle = window->windowHandle();
+    const QPoint from = c.rivers->viewport()->mapTo(window, c.rivers->visualItemRect(c.rivers->item(14)).center());
+    const QPoint to = target.isEmpty() ? point : window->findChild<QWidget *>(target)->mapTo(window, point);
     QTest::mousePress(handle, Qt::LeftButton, {}, from);
     QTest::mouseMove(handle, to);
     QTest::mouseRelease(handle, Qt::LeftButton, {}, to);
 
     QCOMPARE(c.selectedRiver(), 14);
     QCOMPARE(c.checkedOption(), 3);
-    QCOMPARE(window.reportText(), expectedReport(3));
+    QCOMPARE(window->reportText(), expectedReport(3));
     QCOMPARE(reports.count(), 0);
 }
 
 void TestMainWindow::alreadySelectedContinentAgain()
 {
-    MainWindow window;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    const Controls c(window);
+    const Controls c(*window);
 
     QTest::mouseClick(c.options[3], Qt::LeftButton);
     c.clickRiver(14); // Дунав, also European
@@ -355,7 +334,7 @@ void TestMainWindow::alreadySelectedContinentAgain()
     QCOMPARE(reports.count(), 1);
     QCOMPARE(c.checkedOption(), 3);
     QCOMPARE(c.selectedRiver(), 75);
-    QCOMPARE(window.reportText(), expectedReport(3));
+    QCOMPARE(window->reportText(), expectedReport(3));
     QCOMPARE(c.text->toPlainText(), shown(expectedReport(3)));
     QCOMPARE(scroll->value(), 0);
     QVERIFY(!c.text->textCursor().hasSelection());
@@ -368,10 +347,7 @@ void TestMainWindow::alreadySelectedContinentAgain()
 
 void TestMainWindow::reportCannotBeEdited()
 {
-    MainWindow window;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    const Controls c(window);
+    const Controls c(*window);
     c.text->setFocus();
     const QString before = c.text->toPlainText();
 
@@ -386,7 +362,7 @@ void TestMainWindow::reportCannotBeEdited()
     c.text->cut();
 
     QCOMPARE(c.text->toPlainText(), before);
-    QCOMPARE(window.reportText(), std::string(texts::statement));
+    QCOMPARE(window->reportText(), std::string(expectedStatement));
     // Selecting with the keyboard still works.
     QVERIFY(c.text->textCursor().hasSelection());
 }
@@ -399,10 +375,7 @@ void TestMainWindow::contextMenusSpeakBulgarian()
     QTranslator qtTexts;
     QVERIFY(loadQtTranslations(qtTexts));
     QCoreApplication::installTranslator(&qtTexts);
-    MainWindow window;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    const Controls c(window);
+    const Controls c(*window);
 
     QStringList items;
     const auto collect = [&items](const QMenu *menu) {

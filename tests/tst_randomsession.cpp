@@ -18,7 +18,6 @@
 #include "windowcontrols.h"
 
 #include "window/mainwindow.h"
-#include "window/texts.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -227,7 +226,7 @@ QString Session::violation(int writesBefore)
     const int river = selected.isEmpty() ? -1 : selected.first().row();
 
     if (window.writes == 0) {
-        if (window.reportText() != texts::statement)
+        if (window.reportText() != expectedStatement)
             return QStringLiteral("the statement is gone though nothing was chosen");
         if (continent >= 0 || river >= 0)
             return QStringLiteral("continent %1, river %2 chosen without a report")

@@ -92,15 +92,14 @@ void TestSelection::continentClick_data()
     QTest::addColumn<int>("code");
     QTest::addColumn<int>("riverLines");
     QTest::addColumn<QString>("firstRiver");
-    QTest::addColumn<int>("selectedAfter");
     QTest::addColumn<QString>("selectedName");
 
-    QTest::newRow("Австралия") << 0 << 3 << "Дарлинг" << 42 << "Мъръмбиджи";
-    QTest::newRow("Азия") << 1 << 22 << "Амударя" << 79 << "Яндзъ";
-    QTest::newRow("Африка") << 2 << 10 << "Замбези" << 69 << "Убанги";
-    QTest::newRow("Европа") << 3 << 20 << "Березина" << 75 << "Шелда";
-    QTest::newRow("Северна Америка") << 4 << 11 << "Атабаска" << 76 << "Юкон";
-    QTest::newRow("Южна Америка") << 5 << 14 << "Амазонка" << 72 << "Уругвай";
+    QTest::newRow("Австралия") << 0 << 3 << "Дарлинг" << "Мъръмбиджи";
+    QTest::newRow("Азия") << 1 << 22 << "Амударя" << "Яндзъ";
+    QTest::newRow("Африка") << 2 << 10 << "Замбези" << "Убанги";
+    QTest::newRow("Европа") << 3 << 20 << "Березина" << "Шелда";
+    QTest::newRow("Северна Америка") << 4 << 11 << "Атабаска" << "Юкон";
+    QTest::newRow("Южна Америка") << 5 << 14 << "Амазонка" << "Уругвай";
 }
 
 void TestSelection::continentClick()
@@ -108,8 +107,8 @@ void TestSelection::continentClick()
     QFETCH(int, code);
     QFETCH(int, riverLines);
     QFETCH(QString, firstRiver);
-    QFETCH(int, selectedAfter);
     QFETCH(QString, selectedName);
+    const int selectedAfter = expectedLastRivers[std::size_t(code)];
 
     Fixture f;
     QCOMPARE(f.view.reportWrites, 0);
@@ -280,7 +279,7 @@ void TestSelection::riverClickWithoutValidRiverChangesNothing()
     QCOMPARE(f.view.reportWrites, 1);
     QCOMPARE(f.view.checkedOption, 2);
     QCOMPARE(f.controller.selectedContinent(), 2);
-    QCOMPARE(f.controller.selectedRiver(), 69);
+    QCOMPARE(f.controller.selectedRiver(), expectedLastRivers[2]);
 
     // The guard is idle again: the next real click is answered.
     f.view.codes[5] = "1";

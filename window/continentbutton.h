@@ -7,8 +7,6 @@
 
 #include <QRadioButton>
 
-#include <functional>
-
 class ContinentButton : public QRadioButton {
     Q_OBJECT
 
@@ -17,10 +15,6 @@ public:
 
     // Rows at the top of the strip that the strip above covers.
     void setCoveredRows(int rows) { m_coveredRows = rows; }
-
-    // What a screen reader reads after the caption, worked out only when it
-    // asks.
-    std::function<QString()> describe;
 
 protected:
     bool hitButton(const QPoint &position) const override;

@@ -133,7 +133,6 @@ void MainWindow::setTabOrder()
 
 void MainWindow::routeClicks()
 {
-    reportArea->chosen = [this] { return continentGroup->checkedId() >= 0; };
     // A river click is a change of the list's selection, by mouse or keyboard.
     // Tabbing into the list moves only its current item, so it chooses nothing.
     connect(riverList->selectionModel(), &QItemSelectionModel::selectionChanged, this,

@@ -4,8 +4,9 @@
 // into the option buttons' captions, river names into the visible list and
 // continent codes into a hidden list beside it. From then on it forwards the
 // two kinds of click to the selection controller and serves the controller's
-// reads and writes of those controls through SelectionView. Strings cross
-// from UTF-8 to Qt's and back here, and nowhere else.
+// reads and writes of those controls through SelectionView, whose strings
+// are UTF-8: they become Qt's as they go into a control and UTF-8 again as
+// they come out. Every conversion from UTF-8 goes through utf8.h.
 #pragma once
 
 #include "selection/selectioncontroller.h"

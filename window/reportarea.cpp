@@ -1,6 +1,5 @@
 #include "reportarea.h"
 
-#include "texts.h"
 #include "utf8.h"
 
 #include <QScrollBar>
@@ -23,12 +22,6 @@ ReportArea::ReportArea(QWidget *parent)
     // window's behind it.
     setBackgroundRole(QPalette::Base);
     setAutoFillBackground(true);
-    QAccessible::installActivationObserver(this);
-}
-
-ReportArea::~ReportArea()
-{
-    QAccessible::removeActivationObserver(this);
 }
 
 void ReportArea::setReport(std::string_view report)
@@ -47,28 +40,7 @@ void ReportArea::setReport(std::string_view report)
         shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         setPlainText(shown);
     }
-    if (QAccessible::isActive())
-        describe();
     emit reportSet();
-}
-
-// Qt's own interface for the area reads the widget's description, so it is
-// kept true only while a screen reader listens, and brought up to date as
-// one starts: a click costs nothing for it otherwise.
-void ReportArea::accessibilityActiveChanged(bool active)
-{
-    if (active)
-        describe();
-}
-
-void ReportArea::describe()
-{
-    const bool afterChoice = chosen && chosen();
-    const QString description =
-        fromUtf8(afterChoice ? texts::reportDescription : texts::statementDescription);
-    // Setting it tells a screen reader it changed, so only when it does.
-    if (accessibleDescription() != description)
-        setAccessibleDescription(description);
 }
 
 void ReportArea::resizeEvent(QResizeEvent *event)

@@ -3,19 +3,16 @@
 // not change it.
 #pragma once
 
-#include <QAccessible>
 #include <QPlainTextEdit>
 
-#include <functional>
 #include <string>
 #include <string_view>
 
-class ReportArea : public QPlainTextEdit, private QAccessible::ActivationObserver {
+class ReportArea : public QPlainTextEdit {
     Q_OBJECT
 
 public:
     explicit ReportArea(QWidget *parent = nullptr);
-    ~ReportArea() override;
 
     // The text exactly as it was last set, line ends included.
     const std::string &report() const { return m_report; }
@@ -23,10 +20,6 @@ public:
     // report starts at the top with nothing selected, even one the same as
     // the last, which is then not laid out again.
     void setReport(std::string_view report);
-    // Whether a continent is chosen, which the description a screen reader
-    // gets follows: the statement's before the first choice, the report's
-    // after it.
-    std::function<bool()> chosen;
 
 signals:
     // After each setReport, whether the text changed or not: each choice
@@ -39,8 +32,6 @@ protected:
 
 private:
     void showWholeLines();
-    void accessibilityActiveChanged(bool active) override;
-    void describe();
 
     std::string m_report;
 };

@@ -5,8 +5,6 @@
 
 #include <QListWidget>
 
-#include <functional>
-
 class RiverList : public QListWidget {
     Q_OBJECT
 
@@ -15,11 +13,6 @@ public:
 
     // The chosen river's position, or -1 before the first choice.
     int chosenRow() const;
-
-    // What a screen reader reads after the list's name and after a river's,
-    // worked out only when it asks.
-    std::function<QString()> describeList;
-    std::function<QString(int row)> describeRow;
 
 protected:
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,

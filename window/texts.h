@@ -1,5 +1,6 @@
-// The window's own fixed texts, in UTF-8. The window converts them to Qt's
-// strings once, when it builds its controls.
+// The window's own fixed texts, in UTF-8, each written once: the window
+// shows them, and the screen reader's side says those a screen reader
+// hears. Each becomes a Qt string where it is used (utf8.h).
 #pragma once
 
 #include <string_view>

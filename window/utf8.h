@@ -1,5 +1,7 @@
-// The program's texts are UTF-8 (the catalogue, the window's fixed texts);
-// Qt's strings are not. They cross over here.
+// The program's texts are UTF-8 (the catalogue, the window's fixed texts,
+// the report, the words a screen reader is given); Qt's strings are not.
+// Every one crosses over here, as the window and the screen reader's side
+// hand it to Qt.
 #pragma once
 
 #include <QString>

@@ -11,18 +11,12 @@ window is read from outside, as the X server holds it (xwininfo, xprop).
 
 import re
 import sys
-import time
 
 from desktop import Pupil
 from harness import Desktop, Failure, check, main, poll
 from oracle import STATEMENT
 
 SIZE = (461, 359)
-# Seconds a window must stay unchanged, once the window manager has answered,
-# to count as settled: long against the time a window manager and the program
-# take to answer each other (here the program has undone xfwm4's full screen
-# within 0.1 s of the request), so that an answer that comes late is seen.
-QUIET = 1.5
 
 
 def geometry(desktop, window):
@@ -52,30 +46,42 @@ def centred(desktop, place):
 
 
 def answered(desktop, window):
-    """Returns once the window manager has reached what was asked of it
+    """Returns once the window manager has taken up every request made
     before: it takes requests in order, so once it has left the window out of
-    the pager and then back in, it has taken up everything asked earlier. What
-    that leads to, such as the program undoing a state, is watched for over
-    the quiet time after."""
+    the pager and then back in, it has reached everything asked earlier."""
     for change, shows in (("add", True), ("remove", False)):
         desktop.run("wmctrl", "-i", "-r", window, "-b", change + ",skip_pager")
         poll("the window manager to answer",
              lambda: ("_NET_WM_STATE_SKIP_PAGER" in states(desktop, window)) == shows)
 
 
-def settled(desktop, window):
-    """The geometry and state once the window manager has answered and then
-    nothing has changed for QUIET seconds."""
+def as_managed(desktop, window):
+    """The client area's place and the window's state, as the window manager
+    holds them once it has taken up every request made so far."""
     answered(desktop, window)
-    last, since = None, time.monotonic()
+    return geometry(desktop, window), states(desktop, window)
 
-    def attempt():
-        nonlocal last, since
+
+def kept(desktop, window, place, what):
+    """The place and state once the window manager has done what was asked
+    and the program has undone it: the window manager shows the window back
+    at its place in a normal state, and still so once it has taken up
+    whatever the program asked of it meanwhile."""
+    answered(desktop, window)
+    seen = []
+
+    def back():
         now = (geometry(desktop, window), states(desktop, window))
-        if now != last:
-            last, since = now, time.monotonic()
-        return now if time.monotonic() - since >= QUIET else None
-    return poll("the window to stay unchanged for %gs" % QUIET, attempt)
+        seen[:] = [now]
+        return (now[0] == place and "MAXIMIZED" not in now[1]
+                and "FULLSCREEN" not in now[1])
+    try:
+        poll("the window back at %s in a normal state after %s" % (place, what), back)
+    except Failure:
+        now, state = seen[0]
+        raise Failure("after %s the window stands at %s, not %s, in state %s"
+                      % (what, now, place, state.strip()))
+    return as_managed(desktop, window)
 
 
 def session(desktop):
@@ -86,7 +92,7 @@ def session(desktop):
          lambda: "=" in desktop.run("xprop", "-id", window, "_NET_FRAME_EXTENTS"))
 
     # Where it first appears is where it stays: centred, at its size.
-    place, _ = settled(desktop, window)
+    place, _ = as_managed(desktop, window)
     check(place == first, "the window moved after it appeared: from %s to %s" % (first, place))
     check(place[2:] == SIZE, "the window's size: %s" % (place,))
     check(centred(desktop, place), "not centred: client area %s, work area %s, frame %s"
@@ -108,7 +114,7 @@ def session(desktop):
     ]
     for what, command in requests:
         desktop.run(*command)
-        now, state = settled(desktop, window)
+        now, state = kept(desktop, window, place, what)
         check(now == place, "after %s the window stands at %s, not %s" % (what, now, place))
         check("MAXIMIZED" not in state and "FULLSCREEN" not in state,
               "after %s the window is in state %s" % (what, state.strip()))

@@ -1,0 +1,30 @@
+// How the announcer speaks before Qt 6.8, which has no announcement event:
+// a notification, which Orca reads as it shows, and which Orca 43 opens
+// with its role word. Built only with a Qt older than 6.8.
+#pragma once
+
+#include <QWidget>
+
+class QAccessibleInterface;
+
+class Notification : public QWidget {
+    Q_OBJECT
+
+public:
+    // A child of the window that takes no room, no focus and no click: it
+    // exists for the screen reader.
+    explicit Notification(QWidget *window);
+
+    // Shows the text as a notification that a screen reader reads out.
+    void say(const QString &text);
+
+    // What a screen reader reads of the notification.
+    const QString &text() const { return spoken; }
+
+private:
+    QString spoken;
+};
+
+// The notification's interface for assistive technology, or nullptr for any
+// other object: the accessibility factory asks here.
+QAccessibleInterface *notificationInterface(QObject *object);
