@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # On a fresh minimal Debian, a user with neither root nor sudo runs
 # scripts/start: it must end with status 1 and one line naming the apt-get
-# command to run as root, dpkg-dev among its packages, having built and
-# installed nothing. Needs root (scripts/root).
+# command to run as root, dpkg-dev and Qt among its packages, having built
+# and installed nothing. Needs root (scripts/root).
 #   tests/no-sudo.sh [RELEASE]    bookworm unless told
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -28,6 +28,8 @@ expect "scripts/start ends with status 1" '^status 1$'
 expect "nothing is installed" '^packages ([0-9]+) \1$'
 expect "nothing is built" '^not built$'
 expect "the one line names the apt-get command and dpkg-dev" '^[^ ]*install-deps: .*as root, run: apt-get .*install .*dpkg-dev'
+# Qt and what the program recommends come from debian/control's lists.
+expect "the one line names Qt and its Wayland platform" 'as root, run: .* qt6-base-dev .*qt6-wayland'
 lines=$(sed -n '/^not built$\|^built$/,$p' <<<"$got" | tail -n +2 | wc -l)
 [[ $lines -eq 1 ]] || { echo "FAIL: the user saw $lines lines, not one"; failures=$((failures + 1)); }
 [[ $failures -eq 0 ]] && echo "no sudo: passed" || echo "no sudo: $failures failed"

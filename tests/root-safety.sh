@@ -2,8 +2,9 @@
 # Kills runs of scripts/root with SIGKILL to their process group, while the
 # command runs and while the root is being unpacked, and checks that the
 # machine is left as it was: no process of the run, no mount of it in any
-# mount namespace, the machine's /dev unchanged; and that the next run works
-# and removes the folder the killed one left. Needs root and the release's
+# mount namespace, the machine's /dev unchanged; that the next run works
+# and removes the folder the killed one left, but none it did not make nor
+# one with a mount under it. Needs root and the release's
 # tarball (scripts/root makes it on first use).
 #   tests/root-safety.sh [RELEASE]    bookworm unless told
 set -euo pipefail
@@ -95,6 +96,21 @@ stranger=$(mktemp -d "$runs/$release.stranger.XXXXXX")
 scripts/root "$release" true >/dev/null 2>&1 || fail "a run beside a stranger's folder failed"
 [[ -d $stranger ]] || fail "a run removed a folder it did not make: $stranger"
 rmdir "$stranger" 2>/dev/null || true
+
+# Nor one with something mounted under it, though marked as a killed run's:
+# the mount lives in a namespace of this check's own, where the run is
+# started, so that a kill leaves it nowhere.
+mounted=$(mktemp -d "$runs/$release.mounted.XXXXXX")
+echo "made by a killed run" >"$mounted/made-by-scripts-root"
+mkdir "$mounted/mnt"
+said=$(unshare --mount --propagation private sh -c '
+    mount -t tmpfs kept "$1/mnt" && touch "$1/mnt/kept" || exit 1
+    scripts/root "$2" true 2>&1 >/dev/null
+    [ -e "$1/mnt/kept" ] || echo "the file under the mount is gone"' sh "$mounted" "$release")
+[[ $said == *"not emptying $mounted: mounted under it: $mounted/mnt"* ]] \
+    || fail "a run did not refuse a folder with a mount under it: $said"
+[[ $said != *"file under the mount is gone"* ]] || fail "a run removed a file through a mount point"
+rm -rf --one-file-system "$mounted"
 
 [[ $failures -eq 0 ]] && echo "root safety: passed" || echo "root safety: $failures failed"
 [[ $failures -eq 0 ]]
