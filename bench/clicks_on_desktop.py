@@ -36,6 +36,17 @@ def waiting_for_input(desktop, pid):
     return re.search(r"\[ 0\]\s+(__)?poll\b", main) is not None
 
 
+def orca_done(log):
+    """Waits until Orca has worked through what the program sent: under
+    callgrind the program answers its calls some fifty times slower, and
+    Orca may take minutes where DebugLog.settle allows seconds."""
+    def quiet():
+        now = time.monotonic()
+        with log.lock:
+            return now - log.spoke > orca_speech.SILENT and now - log.changed > orca_speech.STILL
+    harness.poll("Orca to finish with the program", quiet, deadline=900, interval=0.2)
+
+
 def session(desktop):
     listening = "--listening" in sys.argv
     if listening:
@@ -72,7 +83,7 @@ def session(desktop):
                  deadline=300)
     if listening:
         # Orca reads the window as it shows: that is start-up, not a click.
-        log.settle()
+        orca_done(log)
         harness.poll("the program to wait for input", lambda: waiting_for_input(desktop, process.pid),
                      deadline=300)
         owner = monitor.owner(process.pid)
@@ -88,7 +99,7 @@ def session(desktop):
         harness.poll("the window to show %s" % " ".join(action),
                      lambda: desktop.pixels(window).data != before, deadline=300)
     if listening:
-        log.settle()
+        orca_done(log)
     harness.poll("the program to wait for input", lambda: waiting_for_input(desktop, process.pid),
                  deadline=300)
     counted_to = time.time()

@@ -279,7 +279,7 @@ def summarise(orca_version, rounds, labels, timed, counted):
           % (orca_version, rounds))
     print("| %-18s | %s | %8s | %s |" % ("choice", " | ".join("%8s" % label for label in others), "GTK 3",
                                           " | ".join("%8s" % ("%s/GTK" % label[:4]) for label in others)))
-    print("|%s|" % "|".join(["-" * 20] + ["-" * 10 + ":"] * (2 * len(others) + 1)))
+    print("|%s|" % "|".join(["-" * 20] + ["-" * 9 + ":"] * (2 * len(others) + 1)))
     for name, members in groups:
         medians = {label: median([e for l, w, e, _ in timed if l == label and w in members]) for label in labels}
         print("| %-18s | %s | %8s | %s |" % (
