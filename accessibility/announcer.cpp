@@ -119,13 +119,11 @@ const QString &Announcer::lesson() const
 
 QString Announcer::continentDescription(int code) const
 {
-    readCodes.insert(code);
     return code >= 0 && code == continents->checkedId() ? lesson() : QString();
 }
 
 QString Announcer::riverDescription(int row) const
 {
-    readRows.insert(row);
     const int code = continents->checkedId();
     if (row < 0 || row != rivers->chosenRow() || code < 0)
         return {};
@@ -163,16 +161,16 @@ void Announcer::describe()
             focusDescribed = true;
     };
     if (code != describedCode) {
-        if (describedCode >= 0 && readCodes.remove(describedCode))
+        if (describedCode >= 0)
             tell(QAccessible::queryAccessibleInterface(continents->button(describedCode)));
-        if (code >= 0 && readCodes.remove(code))
+        if (code >= 0)
             tell(QAccessible::queryAccessibleInterface(continents->button(code)));
     }
     if (row != describedRow || code != describedCode) {
         QAccessibleInterface *list = QAccessible::queryAccessibleInterface(rivers);
-        if (describedRow >= 0 && describedRow != row && readRows.remove(describedRow))
+        if (describedRow >= 0 && describedRow != row)
             tell(list->child(describedRow));
-        if (row >= 0 && readRows.remove(row))
+        if (row >= 0)
             tell(list->child(row));
     }
     describedCode = code;
