@@ -6,18 +6,26 @@ list, each done once the window has shown the one before; the count is
 read once the last is shown and the program waits again. Prints
 instructions=N actions=12.
 
-    clicks_on_desktop.py PROGRAM PLACES [PROFILE]
+    clicks_on_desktop.py [--listening] PROGRAM PLACES [PROFILE]
 PLACES is rivers-bench-places, which says where to click; the callgrind
-profile of the clicks is kept as PROFILE if given."""
+profile of the clicks is kept as PROFILE if given. With --listening the
+real Orca listens on the accessibility bus, as a blind pupil's desktop
+runs it: the count then takes in the events the program sends and the
+calls it answers, and a monitor on the bus also prints events=N calls=N
+for the counted actions."""
 import glob
 import os
 import re
 import shutil
 import subprocess
 import sys
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
+import orca_speech  # noqa: E402
+import speech_on_desktop  # noqa: E402
 
 
 def waiting_for_input(desktop, pid):
@@ -28,7 +36,26 @@ def waiting_for_input(desktop, pid):
     return re.search(r"\[ 0\]\s+(__)?poll\b", main) is not None
 
 
+def orca_done(log):
+    """Waits until Orca has worked through what the program sent: under
+    callgrind the program answers its calls some fifty times slower, and
+    Orca may take minutes where DebugLog.settle allows seconds."""
+    def quiet():
+        now = time.monotonic()
+        with log.lock:
+            return now - log.spoke > orca_speech.SILENT and now - log.changed > orca_speech.STILL
+    harness.poll("Orca to finish with the program", quiet, deadline=900, interval=0.2)
+
+
 def session(desktop):
+    listening = "--listening" in sys.argv
+    if listening:
+        sys.argv.remove("--listening")
+        desktop.start_accessibility(enabled=False)
+        log = orca_speech.DebugLog()
+        orca = orca_speech.start_orca(desktop, log)
+        harness.poll("Orca to start", lambda: orca.poll() is None and "Screen reader on." in log.said())
+        monitor = speech_on_desktop.BusMonitor(desktop)
     program, places = sys.argv[1], sys.argv[2]
     points = [tuple(map(int, line.split())) for line in subprocess.run(
         [places], env=dict(os.environ, QT_QPA_PLATFORM="offscreen"), capture_output=True,
@@ -54,7 +81,14 @@ def session(desktop):
     harness.poll("the window's first frame, active", started, deadline=300)
     harness.poll("the program to wait for input", lambda: waiting_for_input(desktop, process.pid),
                  deadline=300)
+    if listening:
+        # Orca reads the window as it shows: that is start-up, not a click.
+        orca_done(log)
+        harness.poll("the program to wait for input", lambda: waiting_for_input(desktop, process.pid),
+                     deadline=300)
+        owner = monitor.owner(process.pid)
     desktop.run("callgrind_control", "-z", str(process.pid))
+    counting_from = time.time()
 
     actions = [["mousemove", "--window", window, str(x), str(y), "click", "1"] for x, y in points]
     actions += [["key", "End"]] + [["key", "Up"]] * 4
@@ -64,8 +98,11 @@ def session(desktop):
         # A repaint ends each action: the window shows something new.
         harness.poll("the window to show %s" % " ".join(action),
                      lambda: desktop.pixels(window).data != before, deadline=300)
+    if listening:
+        orca_done(log)
     harness.poll("the program to wait for input", lambda: waiting_for_input(desktop, process.pid),
                  deadline=300)
+    counted_to = time.time()
     last = os.environ.get("RIVERS_CLICKS_SHOT")
     if last:
         subprocess.run(["import", "-window", window, last], env=desktop.env, check=True)
@@ -78,6 +115,9 @@ def session(desktop):
     if len(sys.argv) > 3:
         shutil.copyfile(dumps[0], sys.argv[3])
     print("instructions=%s actions=%d" % (totals.group(1), len(actions)))
+    if listening:
+        events, calls = monitor.count(owner, counting_from, counted_to)
+        print("events=%d calls=%d" % (events, calls))
 
 
 if __name__ == "__main__":
