@@ -1,6 +1,7 @@
 #include "accessibility.h"
 
 #include "announcer.h"
+#include "reportaccessible.h"
 #include "riveraccessible.h"
 #include "windowaccessible.h"
 #if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
@@ -10,6 +11,7 @@
 #include "window/continentbutton.h"
 #include "window/continentframe.h"
 #include "window/mainwindow.h"
+#include "window/reportarea.h"
 #include "window/riverlist.h"
 
 #include <QAccessibleWidget>
@@ -117,6 +119,8 @@ private:
 
 QAccessibleInterface *windowInterface(const QString &, QObject *object)
 {
+    if (auto *area = qobject_cast<ReportArea *>(object))
+        return new ReportAccessible(area);
     if (auto *list = qobject_cast<RiverList *>(object))
         return new RiverListAccessible(list);
     if (auto *button = qobject_cast<ContinentButton *>(object))

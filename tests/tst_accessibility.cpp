@@ -7,6 +7,8 @@
 #include <QAccessible>
 #include <QLabel>
 #include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QRadioButton>
 #include <QTest>
 #include <private/qguiapplication_p.h>
@@ -75,6 +77,8 @@ private slots:
     void choicesShowInStates();
     void riverListGivesEveryRow();
     void descriptionsWithoutListener();
+    void reportCharactersStandWhereDrawn();
+    void controlsStandWhereDrawn();
 
 private:
     MainWindow *window = nullptr;
@@ -303,6 +307,81 @@ void TestAccessibility::descriptionsWithoutListener()
     QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(true);
     QCOMPARE(accessible(*window, QStringLiteral("Text1_0"))->text(QAccessible::Description),
              q(expectedReportDescription));
+}
+
+// A magnifier follows the caret by asking where the character at it stands:
+// down the whole report, scrolling included, that is where the area draws
+// its caret, and the letter there is drawn inside it.
+void TestAccessibility::reportCharactersStandWhereDrawn()
+{
+    auto *report = window->findChild<QPlainTextEdit *>(QStringLiteral("Text1_0"));
+    // Europe's report is longer than the area shows.
+    QTest::mouseClick(window->findChild<QRadioButton *>(QStringLiteral("Option1_3")), Qt::LeftButton);
+    report->setFocus();
+    QAccessibleTextInterface *text = accessible(*window, QStringLiteral("Text1_0"))->textInterface();
+    QVERIFY(text);
+    const QPalette::ColorRole paper = report->viewport()->backgroundRole();
+
+    const int lines = report->document()->blockCount() - 1;  // the report ends in a line end
+    QCOMPARE(lines, 22);
+    for (int line = 0; line < lines; ++line) {
+        const int offset = text->cursorPosition();
+        QCOMPARE(offset, report->textCursor().block().position());
+        const QRect caret = report->cursorRect();
+        QVERIFY2(report->viewport()->rect().contains(caret), qPrintable(QString::number(line)));
+        const QRect place = text->characterRect(offset);
+        const QRect drawn(report->viewport()->mapToGlobal(caret.topLeft()), caret.size());
+        QCOMPARE(place.left(), drawn.left());
+        QVERIFY2(place.top() <= drawn.center().y() && drawn.center().y() <= place.bottom(),
+                 qPrintable(QStringLiteral("line %1 given at y %2 to %3, drawn at %4 to %5")
+                                .arg(line)
+                                .arg(place.top())
+                                .arg(place.bottom())
+                                .arg(drawn.top())
+                                .arg(drawn.bottom())));
+
+        // The line's first letter is drawn within the place given for it.
+        const QImage shot = report->viewport()->grab().toImage();
+        const QRect letter(report->viewport()->mapFromGlobal(place.topLeft()), place.size());
+        QVERIFY2(letter.width() > 0, qPrintable(text->text(offset, offset + 1)));
+        int ink = 0;
+        for (int y = letter.top(); y <= letter.bottom(); ++y)
+            for (int x = letter.left(); x <= letter.right(); ++x)
+                ink += shot.pixelColor(x, y) != report->palette().color(paper);
+        QVERIFY2(ink > 0, qPrintable(QStringLiteral("line %1: nothing drawn where %2 is given")
+                                         .arg(line)
+                                         .arg(text->text(offset, offset + 1))));
+        QTest::keyClick(report, Qt::Key_Down);
+    }
+    // The first line has scrolled out of view above the area, and is given
+    // there.
+    QVERIFY(text->characterRect(0).bottom() < report->viewport()->mapToGlobal(QPoint(0, 0)).y());
+    QCOMPARE(text->offsetAtPoint(text->characterRect(text->cursorPosition() - 3).center()),
+             text->cursorPosition() - 3);
+}
+
+// Every control, and every river row that shows, is given where it is drawn.
+void TestAccessibility::controlsStandWhereDrawn()
+{
+    for (QWidget *control : window->findChildren<QWidget *>()) {
+        if (control->objectName().isEmpty() || !control->isVisible())
+            continue;
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(control);
+        QCOMPARE(iface->rect(), QRect(control->mapToGlobal(QPoint(0, 0)), control->size()));
+    }
+    auto *rivers = window->findChild<QListWidget *>(QStringLiteral("List1_0"));
+    rivers->scrollToItem(rivers->item(70));
+    QAccessibleInterface *list = accessible(*window, QStringLiteral("List1_0"));
+    int shown = 0;
+    for (int row = 0; row < rivers->count(); ++row) {
+        const QRect drawn = rivers->visualItemRect(rivers->item(row));
+        if (!rivers->viewport()->rect().intersects(drawn))
+            continue;
+        ++shown;
+        QCOMPARE(list->child(row)->rect(),
+                 QRect(rivers->viewport()->mapToGlobal(drawn.topLeft()), drawn.size()));
+    }
+    QVERIFY(shown > 0);
 }
 
 QTEST_MAIN(TestAccessibility)
