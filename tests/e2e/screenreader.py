@@ -302,6 +302,45 @@ def session(desktop):
     # The same report again is not written again, yet it is still said.
     act(["space"], "Space again", buttons["Европа"], "Европа", "Шелда", 0, "continent")
 
+    # A magnifier follows the caret by asking where the character at it
+    # stands. Down the whole report, each line's first character is given
+    # one line below the last until the area scrolls, then where the last
+    # line shows, on the screen and in the window alike.
+    act(["shift+Tab"] * 4, "Shift+Tab to the report", report, "Европа", "Шелда", 0)
+    text = report.queryText()
+    lines = report_lines("Европа")
+    area = report.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    client = frame.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    # The statement's act left the caret a character in; the reading
+    # starts at the top.
+    reader.key("ctrl+Home")
+    wait_for("Ctrl+Home in the report", lambda: text.caretOffset == 0)
+    start = 0
+    places = []
+    for number, line in enumerate(lines):
+        if number:
+            reader.key("Down")
+            start += len(lines[number - 1]) + 1
+            wait_for("Down to line %d" % number, lambda: text.caretOffset == start)
+        x, y, width, height = text.getCharacterExtents(start, pyatspi.DESKTOP_COORDS)
+        in_window = text.getCharacterExtents(start, pyatspi.WINDOW_COORDS)
+        check(tuple(in_window) == (x - client.x, y - client.y, width, height),
+              "line %d: %r in the window, %r on the screen" % (number, in_window, (x, y)))
+        check(width > 0 and area.x <= x and x + width <= area.x + area.width
+              and area.y <= y and y + height <= area.y + area.height,
+              "line %d given at %r, outside the report at %r"
+              % (number, (x, y, width, height), (area.x, area.y, area.width, area.height)))
+        places.append((x, y))
+    step = places[1][1] - places[0][1]
+    check(step > 0, "the second line given at %r, the first at %r" % (places[1], places[0]))
+    moves = [b[1] - a[1] for a, b in zip(places, places[1:])]
+    down = next((i for i, move in enumerate(moves) if move != step), len(moves))
+    # Once the caret reaches the last line shown, the area scrolls and the
+    # caret's line stays at its foot.
+    check(all(p[0] == places[0][0] for p in places) and down >= 2
+          and len({p[1] for p in places[down + 1:]}) == 1,
+          "the lines' first characters given at %r" % places)
+
 
 if __name__ == "__main__":
     main(session, Desktop(accessibility="started"))
