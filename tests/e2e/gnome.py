@@ -22,7 +22,7 @@ import sys
 from gnome_shell import GnomeShell
 from harness import check, main, poll, qt_version
 from oracle import TITLE
-from window_manager import SIZE, centred, settled, work_area
+from window_manager import SIZE, as_managed, centred, kept, work_area
 
 WINDOW_COLOUR = (192, 192, 255)
 TOPLEVEL = r"xdg_toplevel[@#]\d+"
@@ -100,7 +100,7 @@ def on_xwayland(shell, name, dark, shots):
     check(extents is not None, "mutter did not frame the window: " + frame.strip())
     frame_top = int(extents.group(3))
     check(frame_top >= 24, "no title bar above the window: " + frame.strip())
-    place, _ = settled(shell, window)
+    place, _ = as_managed(shell, window)
     check(place[2:] == SIZE, "the window's size: %s" % (place,))
     check(centred(shell, place), "not centred: client area %s, work area %s"
           % (place, work_area(shell)))
@@ -133,7 +133,7 @@ def on_xwayland(shell, name, dark, shots):
     ]
     for what, request in requests:
         request()
-        now, state = settled(shell, window)
+        now, state = kept(shell, window, place, what)
         check(now == place, "after %s the window stands at %s, not %s" % (what, now, place))
         check("MAXIMIZED" not in state, "after %s the window is in state %s"
               % (what, state.strip()))
