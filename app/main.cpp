@@ -16,6 +16,7 @@ int main(int argc, char *argv[])
     installStartupMessages();
     QApplication app(arguments.argc(), arguments.argv());
     removeStartupMessages();
+    dropUnansweredAtSpiRequests();
     nameDesktopEntry();
     QTranslator qtTexts;
     if (loadQtTranslations(qtTexts))

@@ -1,5 +1,6 @@
 #include "startup.h"
 
+#include <QString>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -40,6 +41,26 @@ void startupMessages(QtMsgType type, const QMessageLogContext &context, const QS
     qtHandler(type, context, message);
     if (type == QtFatalMsg)
         std::_Exit(EXIT_FAILURE);
+}
+
+QtMessageHandler beforeAtSpiFilter = nullptr;
+
+// Whole texts, so that any other word of the bridge, on a failure of its
+// own, still shows.
+bool unansweredAtSpiRequest(const QMessageLogContext &context, const QString &message)
+{
+    if (!context.category || std::strcmp(context.category, "qt.accessibility.atspi") != 0)
+        return false;
+    return message
+            == QLatin1String(R"(AtSpiAdaptor::applicationInterface does not implement )"
+                             R"("GetApplicationBusAddress" "/org/a11y/atspi/accessible/root")")
+        || message == QLatin1String(R"(Subscription string not handled: "Window:Destroy:")");
+}
+
+void atSpiFilter(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (!unansweredAtSpiRequest(context, message))
+        beforeAtSpiFilter(type, context, message);
 }
 
 // XDG_CURRENT_DESKTOP is a list, such as "ubuntu:GNOME", compared without
@@ -123,4 +144,9 @@ void installStartupMessages()
 void removeStartupMessages()
 {
     qInstallMessageHandler(qtHandler);
+}
+
+void dropUnansweredAtSpiRequests()
+{
+    beforeAtSpiFilter = qInstallMessageHandler(atSpiFilter);
 }

@@ -386,23 +386,27 @@ void TestMainWindow::contextMenusSpeakBulgarian()
     std::unique_ptr<QMenu> textMenu(c.text->createStandardContextMenu());
     collect(textMenu.get());
 
-    // A scroll bar builds its menu inside its own event handler and runs it
-    // there, so the menu is read once it is open, then closed. The timer
-    // lives only as long as this step: a menu that never opens leaves no
-    // call behind to run on a stack that is gone.
+    // Before Qt 6.10 a scroll bar runs its menu inside its own event
+    // handler, so the menu is read there once it is open, then closed; from
+    // 6.10 the handler pops the menu up and returns, and it is read then.
+    // The timer lives only as long as this step: a menu that never opens
+    // leaves no call behind to run on a stack that is gone.
     QStringList menuless;
     for (QScrollBar *bar : {c.text->verticalScrollBar(), c.rivers->verticalScrollBar()}) {
         QObject step;
         bool opened = false;
-        QTimer::singleShot(0, &step, [&] {
+        const auto readOpenMenu = [&] {
             if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
                 opened = true;
                 collect(menu);
                 menu->close();
             }
-        });
+        };
+        QTimer::singleShot(0, &step, readOpenMenu);
         QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 20), bar->mapToGlobal(QPoint(2, 20)));
         QApplication::sendEvent(bar, &event);
+        if (!opened)
+            readOpenMenu();
         if (!opened)
             menuless << bar->parentWidget()->parentWidget()->objectName();
     }

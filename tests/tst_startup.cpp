@@ -3,6 +3,7 @@
 #include "app/startup.h"
 
 #include <QHash>
+#include <QLoggingCategory>
 #include <QTest>
 #include <QVersionNumber>
 
@@ -109,6 +110,49 @@ private slots:
         // Nothing reaches the environment that programs started from the
         // window would inherit.
         QVERIFY(qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"));
+    }
+
+    // Qt's words for two requests its AT-SPI bridge leaves unanswered are
+    // dropped, and nothing else: not another warning of the bridge, not the
+    // same words from elsewhere, not the request for another object.
+    void atSpiFilter_data()
+    {
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("shown");
+
+        const QString bridge = "qt.accessibility.atspi";
+        const QString busAddress = R"(AtSpiAdaptor::applicationInterface does not implement )"
+                                   R"("GetApplicationBusAddress" "/org/a11y/atspi/accessible/root")";
+        const QString destroy = R"(Subscription string not handled: "Window:Destroy:")";
+        QTest::newRow("the bus address asked of the program") << bridge << busAddress << false;
+        QTest::newRow("windows' destruction subscribed to") << bridge << destroy << false;
+        QTest::newRow("another subscription")
+            << bridge << R"(Subscription string not handled: "Object:Unknown:")" << true;
+        QTest::newRow("another request")
+            << bridge
+            << R"(AtSpiAdaptor::applicationInterface does not implement "GetLocale" "/org/a11y/atspi/accessible/root")"
+            << true;
+        QTest::newRow("the same words from elsewhere") << "qt.qpa.wayland" << destroy << true;
+    }
+
+    void atSpiFilter()
+    {
+        QFETCH(QString, category);
+        QFETCH(QString, message);
+        QFETCH(bool, shown);
+
+        static QStringList passed;
+        passed.clear();
+        const QtMessageHandler testHandler = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &text) { passed << text; });
+        dropUnansweredAtSpiRequests();
+        const QByteArray name = category.toLatin1();
+        const QLoggingCategory from(name.constData());
+        qCWarning(from, "%s", qPrintable(message));
+        qInstallMessageHandler(testHandler);
+
+        QCOMPARE(passed, shown ? QStringList{message} : QStringList());
     }
 };
 

@@ -15,6 +15,7 @@ once the session has been switched to its dark one, as a user switches it in
 Settings; the screen is saved to SCREENSHOT_FOLDER to be looked at.
 """
 
+import functools
 import os
 import re
 import sys
@@ -56,6 +57,35 @@ def showing(screen):
     return at >= 0
 
 
+def client_area(screen):
+    """Where the window's client area stands, (x, y, width, height): from
+    the first to the last pixel of its own colour, its top left and bottom
+    right corners, which no control covers."""
+    colour = bytes(WINDOW_COLOUR)
+    first = screen.data.find(colour)
+    while first >= 0 and first % 3:
+        first = screen.data.find(colour, first + 1)
+    last = screen.data.rfind(colour)
+    while last >= 0 and last % 3:
+        last = screen.data.rfind(colour, 0, last + 2)
+    check(first >= 0, "the window's colour is nowhere on screen")
+    top, left = divmod(first // 3, screen.width)
+    bottom, right = divmod(last // 3, screen.width)
+    return left, top, right - left + 1, bottom - top + 1
+
+
+def title_bar_height(screen, place):
+    """How far above the client area the title bar Qt draws reaches: its
+    colour, just above the client area, up to its edge. Read beside its
+    left end, where no caption or button is drawn."""
+    x, y = place[0] + 16, place[1] - 3
+    background = screen.pixel(x, y)
+    top = y
+    while top > 0 and screen.pixel(x, top - 1) == background:
+        top -= 1
+    return place[1] - top
+
+
 def luminance(colour):
     r, g, b = colour
     return (299 * r + 587 * g + 114 * b) // 1000
@@ -88,7 +118,7 @@ def title_bar(screen, place, frame_top):
           "no close button at the title bar's right end: ink in columns %s"
           % [(g[0] - x, g[-1] - x) for g in groups])
     caption = [column for group in groups[:-1] for column in group]
-    return background, caption[0], caption[-1]
+    return background, caption[0], caption[-1], groups[-1][0]
 
 
 def on_xwayland(shell, name, dark, shots):
@@ -105,13 +135,11 @@ def on_xwayland(shell, name, dark, shots):
     check(centred(shell, place), "not centred: client area %s, work area %s"
           % (place, work_area(shell)))
 
-    # GNOME starts in its overview; Escape leaves it, as a pupil would. The
-    # pointer goes where it covers nothing that is checked.
-    shell.host_input("key", "Escape", "mousemove", "1000", "700")
+    shell.leave_overview()
     screen = poll("the window shown at its place", lambda: (
         lambda shot: shot if shown_at(shot, place) else None)(shell.screen()))
     screen = shell.screen(os.path.join(shots, "%s-%s.png" % (name, "dark" if dark else "light")))
-    background, left, right = title_bar(screen, place, frame_top)
+    background, left, right, _ = title_bar(screen, place, frame_top)
     check((luminance(background) < 96) == dark,
           "the title bar is %s under GNOME's %s style" % (background, "dark" if dark else "light"))
     # Mutter centres a caption that fits over the whole frame, and shortens
@@ -140,9 +168,11 @@ def on_xwayland(shell, name, dark, shots):
     shell.run("wmctrl", "-i", "-c", window)
 
 
-def on_wayland(shell, name, dark, shots):
+def on_wayland(shell, name, dark, shots, gnome_style=False):
     """The window as a native Wayland client: Qt asks for its toplevel, and
-    no X window carries its title."""
+    no X window carries its title; with gnome_style, Qt's title bar is
+    GNOME's, as mutter would draw it: the whole caption, a close button
+    alone, light or dark as GNOME is set."""
     running = dict(shell.processes)[name]
 
     def requests():
@@ -151,17 +181,37 @@ def on_wayland(shell, name, dark, shots):
         return shell.log(name)
     poll("the toplevel to be configured", lambda: re.search(TOPLEVEL + r"\.configure\(", requests()))
     check('set_title("%s")' % TITLE in requests(), "the toplevel has no title")
-    shell.host_input("key", "Escape", "mousemove", "1000", "700")
+    shell.leave_overview()
     poll("the window on screen", lambda: showing(shell.screen()))
-    shell.screen(os.path.join(shots, "%s-%s.png" % (name, "dark" if dark else "light")))
+    screen = shell.screen(os.path.join(shots, "%s-%s.png" % (name, "dark" if dark else "light")))
+    if gnome_style:
+        place = client_area(screen)
+        check(place[2:] == SIZE, "the window's size on screen: %s" % (place,))
+        background, left, right, close = title_bar(screen, place, title_bar_height(screen, place))
+        check((luminance(background) < 96) == dark, "Qt's title bar is %s under GNOME's %s style"
+              % (background, "dark" if dark else "light"))
+        # Qt centres the caption a little right of the middle, and shortens
+        # it only when it does not fit left of the buttons: a button's
+        # room between the two shows it whole. Another button would be
+        # taken for the caption's end, off the middle and against the close.
+        middle = place[0] + place[2] / 2
+        check(abs((left + right) / 2 - middle) <= 12 and close - right >= 24,
+              "the caption is not whole, or more than a close button is drawn: ink spans %d"
+              " to %d, the close button starts at %d, the window spans %d to %d"
+              % (left, right, close, place[0], place[0] + place[2]))
     shell.end(running)
 
 
 def session(shell, program, shots, dark):
     native = qt_version(program) >= (6, 8)
     check("DISPLAY" in shell.env, "GNOME started no Xwayland")
-    runs = [("default", {}, on_wayland if native else on_xwayland),
-            ("qt-qpa-platform-wayland", {"QT_QPA_PLATFORM": "wayland"}, on_wayland)]
+    # From Qt 6.8 Qt draws GNOME's own title bar on a native window, as
+    # GNOME's portal tells it to; the headless shell runs one in its place.
+    styled = on_wayland
+    if native and shell.headless:
+        styled = functools.partial(on_wayland, gnome_style=True)
+    runs = [("default", {}, styled if native else on_xwayland),
+            ("qt-qpa-platform-wayland", {"QT_QPA_PLATFORM": "wayland"}, styled)]
     if not native:
         # An X server that is named but cannot be reached: Qt says so in
         # its own words and goes on to Wayland.
@@ -171,7 +221,7 @@ def session(shell, program, shots, dark):
                               env=dict(shell.env, WAYLAND_DEBUG="1", **variables))
         expect(shell, name, dark, shots)
         poll("the program to end", lambda: running.poll() is not None)
-        check(expect is on_wayland or running.returncode == 0,
+        check(expect is not on_xwayland or running.returncode == 0,
               "the program ended with status %d" % running.returncode)
         unexpected = [line for line in said(shell, name)
                       if not (name == "x-server-unreachable" and "xcb" in line)]

@@ -55,8 +55,9 @@ def continent_of(continent):
     return "%s. %s" % (continent, rivers_of(continent))
 
 
-def version(text):
-    return tuple(int(part) for part in re.findall(r"\d+", text)[:2])
+def orca_version(desktop):
+    said = desktop.run("/usr/bin/orca", "--version")
+    return tuple(int(part) for part in re.findall(r"\d+", said)[:2])
 
 
 class DebugLog:
@@ -116,8 +117,9 @@ class DebugLog:
         os.close(self.slave)
 
 
-def start_orca(desktop, log):
-    """Orca with preferences of its own and no speech server."""
+def start_orca(desktop, log, orca):
+    """Orca (of that version) with preferences of its own and no speech
+    server."""
     scratch = desktop.scratch
     shim = os.path.join(scratch, "orca-shim")
     os.makedirs(os.path.join(shim, "speechd"))
@@ -138,10 +140,21 @@ def start_orca(desktop, log):
     prefs = os.path.join(scratch, "orca-prefs")
     os.makedirs(home)
     os.makedirs(prefs)
+    config = os.path.join(home, "config")
+    settings = "memory"
+    if orca >= (51,):
+        # From Orca 51 a where-am-I tells an item's place in its group only
+        # when the user has asked Orca to speak it (Speech, "Speak position
+        # in set"), as a pupil who counts on it does; Orca keeps that in
+        # GSettings, here a key file of the test's own.
+        settings = "keyfile"
+        os.makedirs(os.path.join(config, "glib-2.0", "settings"))
+        with open(os.path.join(config, "glib-2.0", "settings", "keyfile"), "w") as keyfile:
+            keyfile.write("[org/gnome/orca/default/speech]\nspeak-position-in-set=true\n")
     env = dict(desktop.env, PYTHONPATH=shim, PATH=shim + ":" + os.environ.get("PATH", ""),
-               HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
+               HOME=home, XDG_CONFIG_HOME=config,
                XDG_DATA_HOME=os.path.join(home, "data"), XDG_CACHE_HOME=os.path.join(home, "cache"),
-               GSETTINGS_BACKEND="memory", LANG="C.UTF-8", LANGUAGE="", LC_ALL="C.UTF-8",
+               GSETTINGS_BACKEND=settings, LANG="C.UTF-8", LANGUAGE="", LC_ALL="C.UTF-8",
                PYTHONDONTWRITEBYTECODE="1")
     return desktop.start("orca", ["/usr/bin/orca", "-u", prefs, "--disable", "braille",
                                    "--debug-file", log.path],
@@ -155,7 +168,7 @@ def session(desktop):
 
     log = DebugLog()
     try:
-        orca = start_orca(desktop, log)
+        orca = start_orca(desktop, log, orca_version(desktop))
 
         def started():
             check(orca.poll() is None, "Orca ended with status %s" % orca.returncode)
@@ -214,7 +227,7 @@ def run_pupil(desktop, log):
     # Orca introduces with its role. Orca 43 counts a radio button's place
     # only from a relation Qt does not give.
     qt = qt_version(sys.argv[1])
-    orca = version(desktop.run("/usr/bin/orca", "--version"))
+    orca = orca_version(desktop)
     announcements_have_role = qt < (6, 8)
 
     def keys(*names):
