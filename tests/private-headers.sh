@@ -10,6 +10,13 @@ cmake=$1 cxx=$2 source=$3 headers=$4
 if [ "${5:-}" != --hidden ]; then
     [ -d "$headers" ] || { echo "FAIL: no folder $headers to hide"; exit 1; }
     if [ "$(id -u)" -eq 0 ]; then
+        # In a chroot whose / is no mount point of its own (a build chroot,
+        # say) no mount namespace can be made private, and a mount made in
+        # one that is not could reach the machine: there the test cannot run.
+        unshare --mount --propagation private true 2>/dev/null || {
+            echo "SKIP: no private mount namespace to hide the headers in (/ is no mount point here)"
+            exit 77
+        }
         exec unshare --mount --propagation private sh "$0" "$@" --hidden
     fi
     # Without root, a user namespace of its own may do; where none may be
