@@ -117,9 +117,10 @@ class DebugLog:
         os.close(self.slave)
 
 
-def start_orca(desktop, log, orca):
+def start_orca(desktop, log, orca, braille=None):
     """Orca (of that version) with preferences of its own and no speech
-    server."""
+    server; with braille (the BrlAPI host and key file of a display),
+    showing on that display too."""
     scratch = desktop.scratch
     shim = os.path.join(scratch, "orca-shim")
     os.makedirs(os.path.join(shim, "speechd"))
@@ -156,7 +157,10 @@ def start_orca(desktop, log, orca):
                XDG_DATA_HOME=os.path.join(home, "data"), XDG_CACHE_HOME=os.path.join(home, "cache"),
                GSETTINGS_BACKEND=settings, LANG="C.UTF-8", LANGUAGE="", LC_ALL="C.UTF-8",
                PYTHONDONTWRITEBYTECODE="1")
-    return desktop.start("orca", ["/usr/bin/orca", "-u", prefs, "--disable", "braille",
+    if braille:
+        env.update(BRLAPI_HOST=braille[0], BRLAPI_AUTH=braille[1])
+    return desktop.start("orca", ["/usr/bin/orca", "-u", prefs,
+                                   "--enable" if braille else "--disable", "braille",
                                    "--debug-file", log.path],
                          env=env)
 
