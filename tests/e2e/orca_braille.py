@@ -174,7 +174,14 @@ def run_pupil(desktop, log, display):
         ("click on Африка", click("radio button", "Африка"), "Африка", lesson("Африка"), ["Африка"]),
         ("Down to Европа", keys("Down"), "Европа", lesson("Европа") if radio_shows_lesson else None,
          ["Европа"]),
+        # The report reads line by line: the caret's line alone.
+        ("Shift+Tab into the report", keys(*["shift+Tab"] * 4), None, None,
+         ["Избран континент: Европа"]),
+        ("Down twice in the report", keys("Down", "Down"), None, None, ["Березина"]),
+        ("Down in the report", keys("Down"), None, None, ["Волга"]),
     ]
+    # What the report's next line says, which a line of it never shows.
+    next_line = {"Избран континент: Европа": "Реки", "Березина": "Волга", "Волга": "Гарона"}
     failures = []
     for what, command, name, told, focus in rows:
         start, logged = display.mark(), log.mark()
@@ -205,6 +212,9 @@ def run_pupil(desktop, log, display):
                 failures.append("%s: the lesson now reaches the display: %r" % (what, shown))
         if not any(f in line for line in shown + display.since(0)[-1:] for f in focus):
             failures.append("%s: none of %r on the display: %r" % (what, focus, shown))
+        for line in shown:
+            if any(f in line and next_line.get(f, "\0") in line for f in focus):
+                failures.append("%s: more than one of the report's lines shown: %r" % (what, line))
     check(not failures, "\n".join(failures))
     desktop.end(program)
 
