@@ -20,11 +20,10 @@ import re
 import socket
 import sys
 import threading
-import time
 
-from harness import Failure, check, main, poll, qt_version
+from harness import Failure, check, main, poll
 from oracle import TITLE, lesson
-from orca_speech import DebugLog, start_orca, version
+from orca_speech import DebugLog, click, keys, start_orca, version
 
 # As wide as the longest line the lesson puts on braille, so that a line
 # shows whole and no panning is needed to read it.
@@ -131,15 +130,6 @@ def run_pupil(desktop, log, display):
     poll("the window on the display", lambda: any(TITLE in line for line in display.since(0)))
     log.settle()
 
-    def keys(*names):
-        return lambda: ["key", "--delay", "50", *names]
-
-    def click(role, name):
-        def command():
-            x, y = desktop.centre_of(role, name)
-            return ["mousemove", str(x), str(y), "click", "1"]
-        return command
-
     def continent(name):
         return "%s. %s" % (name, lesson(name))
 
@@ -169,9 +159,9 @@ def run_pupil(desktop, log, display):
         ("Tab into the list", keys("Tab"), None, None, ["Реки list", "Яндзъ"]),
         ("Home in the list", keys("Home"), "Амазонка", continent("Южна Америка"), ["Амазонка"]),
         ("Down in the list", keys("Down"), "Амударя", continent("Азия"), ["Амударя"]),
-        ("click on Амур", click("list item", "Амур"), "Амур", continent("Азия"), ["Амур"]),
+        ("click on Амур", click(desktop, "list item", "Амур"), "Амур", continent("Азия"), ["Амур"]),
         ("Space on the chosen Амур", keys("space"), "Амур", continent("Азия"), ["Амур"]),
-        ("click on Африка", click("radio button", "Африка"), "Африка", lesson("Африка"), ["Африка"]),
+        ("click on Африка", click(desktop, "radio button", "Африка"), "Африка", lesson("Африка"), ["Африка"]),
         ("Down to Европа", keys("Down"), "Европа", lesson("Европа") if radio_shows_lesson else None,
          ["Европа"]),
         # The report reads line by line: the caret's line alone.
