@@ -178,7 +178,7 @@ def run_pupil(desktop, log, display):
         desktop.run("xdotool", *command())
 
         def done():
-            shown = display.since(start)
+            shown = display.since(start) or display.since(0)[-1:]
             if told:
                 return any(shows(line, name, told) for line in shown)
             return any(f in line for line in shown for f in focus)
@@ -187,7 +187,8 @@ def run_pupil(desktop, log, display):
         except Failure as failure:
             failures.append(str(failure))
         log.settle()
-        shown = display.since(start)
+        # A line the same as the one showing leaves the display as it is.
+        shown = display.since(start) or display.since(0)[-1:]
         lines = [m.group(1) for m in map(BRAILLE_LINE.search, log.lines[logged:]) if m]
         if verbose:
             print("%s:\n  shown: %r\n  Orca: %r" % (what, shown, lines))
