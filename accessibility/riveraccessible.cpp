@@ -36,8 +36,13 @@ public:
             return static_cast<QAccessibleTableCellInterface *>(this);
         case QAccessible::ActionInterface:
             return static_cast<QAccessibleActionInterface *>(this);
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+        // Orca 48 and later speak a row's text in place of its name, and
+        // would say the lesson twice; they put the description on braille
+        // themselves only for radio buttons.
         case QAccessible::TextInterface:
             return static_cast<QAccessibleTextInterface *>(this);
+#endif
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
         case QAccessible::AttributesInterface:
             return static_cast<QAccessibleAttributesInterface *>(this);
