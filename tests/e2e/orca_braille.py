@@ -23,7 +23,7 @@ import threading
 
 from harness import Failure, check, main, poll
 from oracle import RIVERS, TITLE, lesson
-from orca_speech import DebugLog, click, keys, start_orca, version
+from orca_speech import DebugLog, click, keys, orca_version, start_orca
 
 # As wide as the longest line the lesson puts on braille, so that a line
 # shows whole and no panning is needed to read it.
@@ -108,7 +108,7 @@ def session(desktop):
     try:
         braille = start_brltty(desktop, os.path.join(desktop.scratch, "display"))
         display.accept()
-        orca = start_orca(desktop, log, braille)
+        orca = start_orca(desktop, log, orca_version(desktop), braille)
 
         def started():
             check(orca.poll() is None, "Orca ended with status %s" % orca.returncode)
@@ -138,7 +138,7 @@ def run_pupil(desktop, log, display):
         what was chosen: a line left from before names another river."""
         return told in line and name in line.split(told)[0]
 
-    orca = version(desktop.run("/usr/bin/orca", "--version"))
+    orca = orca_version(desktop)
     # Orca 43 puts on braille a radio button's name, role and state alone,
     # whatever else the button gives; the choice of a continent by its
     # arrow keys is heard, but never reaches the display.
