@@ -9,12 +9,14 @@ line it shows (`Visual "..."`); its BrlAPI, which Orca writes to, has a
 socket number and a key file of the test's own, so no other BrlAPI client
 on the machine reaches it. Orca, the program, X and the buses run on a
 desktop of the test's own (harness.py); Orca's debug log also names each
-line it puts on braille (`BRAILLE LINE:`), which a failure reports.
+line it puts on braille (`BRAILLE LINE:`), which a failure reports. Where
+BRLTTY has no virtual driver, those lines are what the test reads.
 
 With ORCA_BRAILLE_VERBOSE=1 in the environment it prints what the display
 showed after each action.
 """
 
+import glob
 import os
 import re
 import socket
@@ -83,6 +85,36 @@ class VirtualDisplay:
                 end.close()
 
 
+class OrcaLines:
+    """Where BRLTTY has no virtual driver (Debian's BRLTTY 6.9 ships
+    none): the lines Orca puts on braille, as its debug log names them,
+    each line once until another comes."""
+
+    def __init__(self, log):
+        self.log = log
+
+    def _lines(self):
+        shown = []
+        for match in map(BRAILLE_LINE.search, list(self.log.lines)):
+            if match and (not shown or shown[-1] != match.group(1).rstrip()):
+                shown.append(match.group(1).rstrip())
+        return shown
+
+    def mark(self):
+        return len(self._lines())
+
+    def since(self, start):
+        return self._lines()[start:]
+
+    def close(self):
+        pass
+
+
+def virtual_driver():
+    """Whether BRLTTY here has its virtual braille driver."""
+    return bool(glob.glob("/usr/lib/brltty/libbrlttybvr.so") + glob.glob("/usr/lib/*/brltty/libbrlttybvr.so"))
+
+
 def start_brltty(desktop, display_path):
     """BRLTTY with the virtual driver and no screen or speech of its own;
     its BrlAPI on a socket number no other test of this machine takes at
@@ -103,11 +135,21 @@ def start_brltty(desktop, display_path):
 
 def session(desktop):
     desktop.start_accessibility(enabled=False)
-    display = VirtualDisplay(os.path.join(desktop.scratch, "display"))
     log = DebugLog()
+    if virtual_driver():
+        display = VirtualDisplay(os.path.join(desktop.scratch, "display"))
+    else:
+        print("BRLTTY here has no virtual braille driver: what reaches the display is read from "
+              "the lines Orca puts on braille, in its debug log")
+        display = OrcaLines(log)
     try:
-        braille = start_brltty(desktop, os.path.join(desktop.scratch, "display"))
-        display.accept()
+        if isinstance(display, VirtualDisplay):
+            braille = start_brltty(desktop, os.path.join(desktop.scratch, "display"))
+            display.accept()
+        else:
+            # A BrlAPI socket nobody serves: Orca finds no display, and
+            # none of the machine's.
+            braille = (":%d" % (20000 + os.getpid() % 30000), "none")
         orca = start_orca(desktop, log, orca_version(desktop), braille)
 
         def started():
