@@ -1,11 +1,16 @@
 // How the announcer speaks before Qt 6.8, which has no announcement event:
 // a notification, which Orca reads as it shows, and which Orca 43 opens
 // with its role word. Built only with a Qt older than 6.8.
+//
+// The text stands in a label inside a notification with no name: Orca 43
+// puts on braille only the labels inside a notification, and none whose
+// text the notification's name already holds.
 #pragma once
 
 #include <QWidget>
 
 class QAccessibleInterface;
+class QLabel;
 
 class Notification : public QWidget {
     Q_OBJECT
@@ -18,11 +23,8 @@ public:
     // Shows the text as a notification that a screen reader reads out.
     void say(const QString &text);
 
-    // What a screen reader reads of the notification.
-    const QString &text() const { return spoken; }
-
 private:
-    QString spoken;
+    QLabel *shown;
 };
 
 // The notification's interface for assistive technology, or nullptr for any

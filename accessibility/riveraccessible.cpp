@@ -12,7 +12,8 @@ namespace {
 // item: a description or a state is always read from what is chosen now.
 class RiverAccessible : public QAccessibleInterface,
                         public QAccessibleTableCellInterface,
-                        public QAccessibleActionInterface
+                        public QAccessibleActionInterface,
+                        public QAccessibleTextInterface
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
     ,
                         public QAccessibleAttributesInterface
@@ -35,6 +36,13 @@ public:
             return static_cast<QAccessibleTableCellInterface *>(this);
         case QAccessible::ActionInterface:
             return static_cast<QAccessibleActionInterface *>(this);
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+        // Orca 48 and later speak a row's text in place of its name, and
+        // would say the lesson twice; they put the description on braille
+        // themselves only for radio buttons.
+        case QAccessible::TextInterface:
+            return static_cast<QAccessibleTextInterface *>(this);
+#endif
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
         case QAccessible::AttributesInterface:
             return static_cast<QAccessibleAttributesInterface *>(this);
@@ -111,6 +119,39 @@ public:
             table()->tableInterface()->selectRow(row);
     }
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+    // QAccessibleTextInterface: what the row shows on a braille display,
+    // which Orca takes from a row's text and never from its description.
+    // The chosen river reads as the choice is said, "Урал, Европа. Реки:
+    // …"; any other, its name. A screen reader speaks the name and the
+    // description, as before.
+    QString shown() const
+    {
+        const QString name = text(QAccessible::Name);
+        const QString description = text(QAccessible::Description);
+        return description.isEmpty() ? name : name.trimmed() + QStringLiteral(", ") + description;
+    }
+    void selection(int, int *startOffset, int *endOffset) const override { *startOffset = *endOffset = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QString text(int startOffset, int endOffset) const override
+    {
+        return shown().mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return int(shown().size()); }
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint &) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int *startOffset, int *endOffset) const override
+    {
+        *startOffset = 0;
+        *endOffset = characterCount();
+        return {};
+    }
 
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
     QList<QAccessible::Attribute> attributeKeys() const override { return {QAccessible::Attribute::Custom}; }

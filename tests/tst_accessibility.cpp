@@ -298,6 +298,18 @@ void TestAccessibility::descriptionsWithoutListener()
              q(expectedContinents[1]) + ". " + asia);
     QCOMPARE(accessible(*window, QStringLiteral("List1_0"))->child(71)->text(QAccessible::Description), QString());
     QCOMPARE(accessible(*window, QStringLiteral("Option1_3"))->text(QAccessible::Description), QString());
+    // A braille display shows a row's text: the chosen river with what it
+    // led to, any other its name alone.
+    const auto shown = [&](int row) {
+        QAccessibleTextInterface *text = accessible(*window, QStringLiteral("List1_0"))->child(row)->textInterface();
+        return text ? text->text(0, text->characterCount()) : QStringLiteral("no text");
+    };
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+    QCOMPARE(shown(70), q(expectedRivers()[70]) + ", " + q(expectedContinents[1]) + ". " + asia);
+    QCOMPARE(shown(71), q(expectedRivers()[71]));
+#else
+    QCOMPARE(shown(70), QStringLiteral("no text"));
+#endif
 
     // Qt's own interface for the report area reads the widget's own
     // description: it is left alone until a screen reader starts, and true

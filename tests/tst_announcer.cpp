@@ -61,9 +61,16 @@ void hear(QAccessibleEvent *event)
         break;
 #endif
     case QAccessible::ObjectShow:
-        // Orca reads a notification as it shows.
-        if (iface->role() == QAccessible::Notification)
-            heard << "said: " + iface->text(QAccessible::Name);
+        // Orca reads a notification as it shows: its name, then the labels
+        // inside it.
+        if (iface->role() == QAccessible::Notification) {
+            QStringList said{iface->text(QAccessible::Name)};
+            for (int index = 0; index < iface->childCount(); ++index)
+                if (iface->child(index)->role() == QAccessible::StaticText)
+                    said << iface->child(index)->text(QAccessible::Name);
+            said.removeAll(QString());
+            heard << "said: " + said.join(u' ');
+        }
         break;
     default:
         break;
@@ -299,7 +306,14 @@ void TestAnnouncer::notificationIsInvisibleToThePupil()
 
     QAccessibleInterface *notification = QAccessible::queryAccessibleInterface(announcer);
     QCOMPARE(notification->role(), QAccessible::Notification);
-    QCOMPARE(notification->text(QAccessible::Name), europe);
+    // Orca 43 puts on braille the labels inside it, and none whose text
+    // its name holds.
+    QCOMPARE(notification->text(QAccessible::Name), QString());
+    QCOMPARE(notification->childCount(), 1);
+    QCOMPARE(notification->child(0)->role(), QAccessible::StaticText);
+    QCOMPARE(notification->child(0)->text(QAccessible::Name), europe);
+    QVERIFY(!notification->child(0)->state().invisible);
+    QVERIFY(notification->child(0)->relations().isEmpty());
     QVERIFY(!notification->state().focusable);
     QCOMPARE(root->childCount(), before + 1);
     QCOMPARE(notification->parent(), root);

@@ -117,9 +117,10 @@ class DebugLog:
         os.close(self.slave)
 
 
-def start_orca(desktop, log, orca):
+def start_orca(desktop, log, orca, braille=None):
     """Orca (of that version) with preferences of its own and no speech
-    server."""
+    server; with braille (the BrlAPI host and key file of a display),
+    showing on that display too."""
     scratch = desktop.scratch
     shim = os.path.join(scratch, "orca-shim")
     os.makedirs(os.path.join(shim, "speechd"))
@@ -156,7 +157,10 @@ def start_orca(desktop, log, orca):
                XDG_DATA_HOME=os.path.join(home, "data"), XDG_CACHE_HOME=os.path.join(home, "cache"),
                GSETTINGS_BACKEND=settings, LANG="C.UTF-8", LANGUAGE="", LC_ALL="C.UTF-8",
                PYTHONDONTWRITEBYTECODE="1")
-    return desktop.start("orca", ["/usr/bin/orca", "-u", prefs, "--disable", "braille",
+    if braille:
+        env.update(BRLAPI_HOST=braille[0], BRLAPI_AUTH=braille[1])
+    return desktop.start("orca", ["/usr/bin/orca", "-u", prefs,
+                                   "--enable" if braille else "--disable", "braille",
                                    "--debug-file", log.path],
                          env=env)
 
@@ -180,6 +184,20 @@ def session(desktop):
             with open(os.environ["ORCA_DEBUG_LOG"], "w") as out:
                 out.write("\n".join(log.lines))
         log.close()
+
+
+def keys(*names):
+    """xdotool's words for the keys, pressed one after another."""
+    return lambda: ["key", "--delay", "50", *names]
+
+
+def click(desktop, role, name):
+    """xdotool's words for a click on the named control, wherever it
+    stands when the click comes."""
+    def command():
+        x, y = desktop.centre_of(role, name)
+        return ["mousemove", str(x), str(y), "click", "1"]
+    return command
 
 
 def times_named(name, said, lesson):
@@ -230,15 +248,6 @@ def run_pupil(desktop, log):
     orca = orca_version(desktop)
     announcements_have_role = qt < (6, 8)
 
-    def keys(*names):
-        return lambda: ["key", "--delay", "50", *names]
-
-    def click(role, name):
-        def command():
-            x, y = desktop.centre_of(role, name)
-            return ["mousemove", str(x), str(y), "click", "1"]
-        return command
-
     def row(what, command, sign=None, name=None, lesson=None, announced=False, also=(), never=(),
             click_moves_focus=False, said_last=False):
         # Had a choice taken the focus to the report, its text would be said.
@@ -273,7 +282,7 @@ def run_pupil(desktop, log):
         row("Home in the list", keys("Home"), name="Амазонка", lesson=continent_of("Южна Америка")),
         row("Down in the list", keys("Down"), name="Амударя", lesson=continent_of("Азия")),
         # The mouse on a river, while the list shows its top rows.
-        row("click on Амур", click("list item", "Амур"), name="Амур", lesson=continent_of("Азия"),
+        row("click on Амур", click(desktop, "list item", "Амур"), name="Амур", lesson=continent_of("Азия"),
             announced=True, click_moves_focus=True),
         row("End in the list", keys("End"), name="Яндзъ", lesson=continent_of("Азия")),
         # Up from Яндзъ to the Ural of Asia, each key cutting the last short.
@@ -288,9 +297,9 @@ def run_pupil(desktop, log):
         row("Space on the chosen Урал", keys("space"), name="Урал", lesson=continent_of("Европа"),
             announced=True),
         # The mouse on a continent, and on it again.
-        row("click on Азия", click("radio button", "Азия"), name="Азия", lesson=asia, announced=True,
+        row("click on Азия", click(desktop, "radio button", "Азия"), name="Азия", lesson=asia, announced=True,
             click_moves_focus=True),
-        row("click on Азия again", click("radio button", "Азия"), name="Азия", lesson=asia,
+        row("click on Азия again", click(desktop, "radio button", "Азия"), name="Азия", lesson=asia,
             announced=True),
         row("Down to Африка", keys("Down"), name="Африка", lesson=rivers_of("Африка")),
         # Back in the report, whose description no longer speaks of the statement.

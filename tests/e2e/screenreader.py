@@ -91,7 +91,12 @@ class Session:
     def heard(self, event):
         try:
             data = event.any_data if isinstance(event.any_data, str) else None
-            self.events.append((event.type, event.source.name, event.source.getRoleName(),
+            name = event.source.name
+            if event.source.getRoleName() == "notification":
+                # Orca reads a notification's name, then the labels in it.
+                name = " ".join(filter(None, [name] + [child.name for child in event.source
+                                                       if child and child.getRoleName() == "label"]))
+            self.events.append((event.type, name, event.source.getRoleName(),
                                 event.detail1, data))
         except Exception:  # the source may be gone by now
             pass
