@@ -7,17 +7,28 @@
 #include <QDBusServer>
 #include <QDBusVirtualObject>
 #include <QDir>
+#include <QLibraryInfo>
 #include <QPointer>
 #include <QUrl>
+#include <QVersionNumber>
 
 namespace {
 
-// Where Qt's bridge answers for every accessible object, and where it keeps
-// the cache a screen reader reads first on a program's own bus. The name of
-// its connection to the accessibility bus is the bridge's own choice.
-const QString accessiblePath = QStringLiteral("/org/a11y/atspi/accessible");
-const QString cachePath = QStringLiteral("/org/a11y/atspi/cache");
+// How Qt's bridge stands on the accessibility bus, as Qt 6.4 to 6.11 have
+// it: its connection's name, the path it answers under for every
+// accessible object, and the device event controller it registers itself
+// at, with its handler for that path among its children. A screen reader
+// reads the cache first on a program's own bus.
 const QString bridgeConnection = QStringLiteral("a11y");
+const QString accessiblePath = QStringLiteral("/org/a11y/atspi/accessible");
+const QString controllerPath = QStringLiteral("/org/a11y/atspi/registry/deviceeventcontroller");
+const QString cachePath = QStringLiteral("/org/a11y/atspi/cache");
+
+bool bridgeKnown()
+{
+    const QVersionNumber qt = QLibraryInfo::version();
+    return qt >= QVersionNumber(6, 4) && qt < QVersionNumber(6, 12);
+}
 
 bool asksForApplicationBus(const QDBusMessage &message)
 {
@@ -26,13 +37,13 @@ bool asksForApplicationBus(const QDBusMessage &message)
         && message.member() == QLatin1String("GetApplicationBusAddress");
 }
 
-// Stands where Qt's bridge stood on the accessibility bus: it tells where
-// the program's own bus is, which Qt's bridge cannot, and hands every other
-// question to the bridge as it came.
+// Stands where Qt's bridge would stand on the accessibility bus: it tells
+// where the program's own bus is, which Qt's bridge cannot, and hands every
+// other question to the bridge's handler as it came.
 class BusFront : public QDBusVirtualObject {
 public:
-    BusFront(QDBusVirtualObject *bridge, const QString &address, QObject *parent)
-        : QDBusVirtualObject(parent), bridge(bridge), address(address)
+    BusFront(const QString &address, QObject *parent)
+        : QDBusVirtualObject(parent), address(address)
     {
     }
 
@@ -40,17 +51,29 @@ public:
     {
         if (asksForApplicationBus(message))
             return connection.send(message.createReply(address));
-        return bridge && bridge->handleMessage(message, connection);
+        return bridge(connection) && handler->handleMessage(message, connection);
     }
 
     QString introspect(const QString &path) const override
     {
-        return bridge ? bridge->introspect(path) : QString();
+        return handler ? handler->introspect(path) : QString();
     }
 
 private:
-    QPointer<QDBusVirtualObject> bridge;
+    QDBusVirtualObject *bridge(const QDBusConnection &connection)
+    {
+        if (!handler) {
+            QObject *owner = connection.objectRegisteredAt(controllerPath);
+            handler = owner ? owner->findChild<QDBusVirtualObject *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+            if (!handler)
+                qWarning("Qt's accessibility bridge is not where this program looks for it: a screen reader "
+                         "gets no answer from it");
+        }
+        return handler;
+    }
+
     QString address;
+    QPointer<QDBusVirtualObject> handler;
 };
 
 // Answers a screen reader on its own connection. Qt's bridge names every
@@ -87,41 +110,29 @@ public:
         : QObject(parent)
     {
         QAccessible::installActivationObserver(this);
-        if (QAccessible::isActive())
-            offerLater();
     }
 
     ~ApplicationBus() override { QAccessible::removeActivationObserver(this); }
 
 private:
-    // Qt's bridge tells of its activation before it registers on the bus,
-    // and registers before it returns to the event loop, where a screen
-    // reader's first question waits behind this.
+    // Qt's bridge tells of its activation just before it registers on the
+    // bus and tells the registry that the program is there, at which a
+    // screen reader asks at once where the program's bus is. So the front
+    // takes its place first; the bridge's own registration then finds the
+    // place taken, and the front hands it the questions.
     void accessibilityActiveChanged(bool active) override
     {
-        if (active)
-            offerLater();
-    }
-
-    void offerLater()
-    {
-        QMetaObject::invokeMethod(this, &ApplicationBus::offer, Qt::QueuedConnection);
-    }
-
-    void offer()
-    {
-        if (server)
+        if (!active || server || !bridgeKnown())
             return;
         QDBusConnection bus(bridgeConnection);
-        auto *bridge = bus.isConnected() ? qobject_cast<QDBusVirtualObject *>(bus.objectRegisteredAt(accessiblePath))
-                                         : nullptr;
+        if (!bus.isConnected() || bus.objectRegisteredAt(accessiblePath))
+            return;
         // The runtime directory is the user's alone, and the socket there
         // goes with the server; without one there is nowhere safe to listen.
         const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-        if (!bridge || runtime.isEmpty() || !QDir(runtime).exists())
+        if (runtime.isEmpty() || !QDir(runtime).exists())
             return;
-        server = new QDBusServer(QStringLiteral("unix:dir=")
-                                     + QString::fromLatin1(QUrl::toPercentEncoding(runtime, "/")),
+        server = new QDBusServer(QStringLiteral("unix:dir=") + QString::fromLatin1(QUrl::toPercentEncoding(runtime, "/")),
                                  this);
         if (!server->isConnected()) {
             delete server;
@@ -132,11 +143,8 @@ private:
             peer.registerVirtualObject(accessiblePath, &relay, QDBusConnection::SubPath);
             peer.registerVirtualObject(cachePath, &relay);
         });
-        auto *front = new BusFront(bridge, server->address(), this);
-        bus.unregisterObject(accessiblePath);
+        auto *front = new BusFront(server->address(), this);
         if (!bus.registerVirtualObject(accessiblePath, front, QDBusConnection::SubPath)) {
-            // Qt's bridge answers alone again, as it did before.
-            bus.registerVirtualObject(accessiblePath, bridge, QDBusConnection::SubPath);
             delete front;
             delete server;
         }

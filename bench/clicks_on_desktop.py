@@ -53,7 +53,7 @@ def session(desktop):
         sys.argv.remove("--listening")
         desktop.start_accessibility(enabled=False)
         log = orca_speech.DebugLog()
-        orca = orca_speech.start_orca(desktop, log)
+        orca = orca_speech.start_orca(desktop, log, orca_speech.orca_version(desktop))
         harness.poll("Orca to start", lambda: orca.poll() is None and "Screen reader on." in log.said())
         monitor = speech_on_desktop.BusMonitor(desktop)
     program, places = sys.argv[1], sys.argv[2]

@@ -314,7 +314,7 @@ def session(desktop):
     desktop.start_accessibility(enabled=False)
     log = orca_speech.DebugLog()
     try:
-        orca = orca_speech.start_orca(desktop, log)
+        orca = orca_speech.start_orca(desktop, log, orca_speech.orca_version(desktop))
 
         def started():
             harness.check(orca.poll() is None, "Orca ended with status %s" % orca.returncode)
