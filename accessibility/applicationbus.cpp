@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QLibraryInfo>
 #include <QPointer>
+#include <QStringList>
 #include <QUrl>
 #include <QVersionNumber>
 
@@ -37,6 +38,21 @@ bool asksForApplicationBus(const QDBusMessage &message)
         && message.member() == QLatin1String("GetApplicationBusAddress");
 }
 
+// The bridge's handler for every accessible object, found where the bridge
+// registers itself on the accessibility bus.
+QDBusVirtualObject *bridgeHandler()
+{
+    static QPointer<QDBusVirtualObject> handler;
+    if (!handler) {
+        QObject *bridge = QDBusConnection(bridgeConnection).objectRegisteredAt(controllerPath);
+        handler = bridge ? bridge->findChild<QDBusVirtualObject *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+        if (!handler)
+            qWarning("Qt's accessibility bridge is not where this program looks for it: a screen reader "
+                     "gets no answer from it");
+    }
+    return handler;
+}
+
 // Stands where Qt's bridge would stand on the accessibility bus: it tells
 // where the program's own bus is, which Qt's bridge cannot, and hands every
 // other question to the bridge's handler as it came.
@@ -51,36 +67,60 @@ public:
     {
         if (asksForApplicationBus(message))
             return connection.send(message.createReply(address));
-        return bridge(connection) && handler->handleMessage(message, connection);
+        QDBusVirtualObject *bridge = bridgeHandler();
+        return bridge && bridge->handleMessage(message, connection);
     }
 
     QString introspect(const QString &path) const override
     {
-        return handler ? handler->introspect(path) : QString();
+        QDBusVirtualObject *bridge = bridgeHandler();
+        return bridge ? bridge->introspect(path) : QString();
     }
 
 private:
-    QDBusVirtualObject *bridge(const QDBusConnection &connection)
-    {
-        if (!handler) {
-            QObject *owner = connection.objectRegisteredAt(controllerPath);
-            handler = owner ? owner->findChild<QDBusVirtualObject *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
-            if (!handler)
-                qWarning("Qt's accessibility bridge is not where this program looks for it: a screen reader "
-                         "gets no answer from it");
-        }
-        return handler;
-    }
-
     QString address;
-    QPointer<QDBusVirtualObject> handler;
 };
 
-// Answers a screen reader on its own connection. Qt's bridge names every
-// object in its answers by the program's name on the accessibility bus,
-// which a screen reader needs to tie them to the events it hears there; so
-// each question goes to the bridge on that bus, within this process and
-// without the bus daemon, and its answer comes back here.
+// Whether the answer to a question names no object: a name, a count, a
+// state, a role, text, a place, a value, an action. Qt's bridge can answer
+// those on the screen reader's own connection itself.
+bool answerNamesNoObject(const QDBusMessage &message)
+{
+    const QString interface = message.interface();
+    const QString member = message.member();
+    if (interface == QLatin1String("org.freedesktop.DBus.Properties")) {
+        static const QStringList plain = {
+            QStringLiteral("Name"),          QStringLiteral("Description"),   QStringLiteral("ChildCount"),
+            QStringLiteral("Locale"),        QStringLiteral("AccessibleId"),  QStringLiteral("NActions"),
+            QStringLiteral("CaretOffset"),   QStringLiteral("CharacterCount"), QStringLiteral("CurrentValue"),
+            QStringLiteral("MinimumValue"),  QStringLiteral("MaximumValue"),  QStringLiteral("MinimumIncrement"),
+            QStringLiteral("ToolkitName"),   QStringLiteral("Version"),       QStringLiteral("AtspiVersion"),
+            QStringLiteral("Id"),
+        };
+        const QList<QVariant> arguments = message.arguments();
+        return member == QLatin1String("Get") && arguments.size() == 2 && plain.contains(arguments[1].toString());
+    }
+    if (interface == QLatin1String("org.a11y.atspi.Accessible")) {
+        static const QStringList plain = {
+            QStringLiteral("GetIndexInParent"), QStringLiteral("GetState"),     QStringLiteral("GetRole"),
+            QStringLiteral("GetRoleName"),      QStringLiteral("GetLocalizedRoleName"),
+            QStringLiteral("GetAttributes"),    QStringLiteral("GetInterfaces"),
+        };
+        return plain.contains(member);
+    }
+    if (interface == QLatin1String("org.a11y.atspi.Component"))
+        return member != QLatin1String("GetAccessibleAtPoint");
+    return interface == QLatin1String("org.a11y.atspi.Text") || interface == QLatin1String("org.a11y.atspi.Action")
+        || interface == QLatin1String("org.a11y.atspi.Value");
+}
+
+// Answers a screen reader on its own connection. Qt's bridge names an
+// object in its answers by the connection it answers on, which must be the
+// program's name on the accessibility bus for a screen reader to tie it to
+// the events it hears there; so a question whose answer names an object
+// goes to the bridge on that bus, within this process and without the bus
+// daemon, and its answer comes back here. Most questions name none, and the
+// bridge answers those here directly.
 class PeerRelay : public QDBusVirtualObject {
 public:
     using QDBusVirtualObject::QDBusVirtualObject;
@@ -89,6 +129,10 @@ public:
     {
         if (message.type() != QDBusMessage::MethodCallMessage)
             return false;
+        if (answerNamesNoObject(message)) {
+            QDBusVirtualObject *bridge = bridgeHandler();
+            return bridge && bridge->handleMessage(message, peer);
+        }
         const QDBusConnection bus(bridgeConnection);
         QDBusMessage question =
             QDBusMessage::createMethodCall(bus.baseService(), message.path(), message.interface(), message.member());
