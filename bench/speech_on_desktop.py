@@ -288,7 +288,7 @@ def summarise(orca_version, rounds, labels, timed, counted):
     print()
     print("Events Orca queued between the key and the speech (median of the keys), and in one")
     print("round on the accessibility bus, per choice: events the window sent, calls it answered")
-    print("(GTK answers Orca over a connection of its own, which the bus does not see)")
+    print("(calls Orca makes over a connection of the window's own, as GTK and the program offer, never cross the bus)")
     for label in labels:
         queued = statistics.median([q for l, w, e, q in timed if l == label and w in keys and e is not None])
         sent = sum(s for l, _, s, _ in counted if l == label) / max(1, sum(1 for l, *_ in counted if l == label))
