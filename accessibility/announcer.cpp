@@ -119,11 +119,13 @@ const QString &Announcer::lesson() const
 
 QString Announcer::continentDescription(int code) const
 {
+    readCodes.insert(code);
     return code >= 0 && code == continents->checkedId() ? lesson() : QString();
 }
 
 QString Announcer::riverDescription(int row) const
 {
+    readRows.insert(row);
     const int code = continents->checkedId();
     if (row < 0 || row != rivers->chosenRow() || code < 0)
         return {};
@@ -161,16 +163,16 @@ void Announcer::describe()
             focusDescribed = true;
     };
     if (code != describedCode) {
-        if (describedCode >= 0)
+        if (describedCode >= 0 && readCodes.remove(describedCode))
             tell(QAccessible::queryAccessibleInterface(continents->button(describedCode)));
-        if (code >= 0)
+        if (code >= 0 && readCodes.remove(code))
             tell(QAccessible::queryAccessibleInterface(continents->button(code)));
     }
     if (row != describedRow || code != describedCode) {
         QAccessibleInterface *list = QAccessible::queryAccessibleInterface(rivers);
-        if (describedRow >= 0 && describedRow != row)
+        if (describedRow >= 0 && describedRow != row && readRows.remove(describedRow))
             tell(list->child(describedRow));
-        if (row >= 0)
+        if (row >= 0 && readRows.remove(row))
             tell(list->child(row));
     }
     describedCode = code;
