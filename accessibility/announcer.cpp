@@ -158,22 +158,29 @@ void Announcer::describe()
 {
     const int code = continents->checkedId();
     const int row = code < 0 ? -1 : rivers->chosenRow();
-    const auto tell = [this](QAccessibleInterface *iface) {
+    // A screen reader can hold out of date only a description it has read,
+    // and the focused control's, which it may be about to read: a river
+    // clicked takes the focus before it is chosen, and the screen reader
+    // reads it only once it gets there.
+    const auto tell = [this](QAccessibleInterface *iface, bool read) {
+        if (!iface || (!read && iface != focusedInterface()))
+            return;
         if (tellDescriptionChanged(iface))
             focusDescribed = true;
     };
     if (code != describedCode) {
-        if (describedCode >= 0 && readCodes.remove(describedCode))
-            tell(QAccessible::queryAccessibleInterface(continents->button(describedCode)));
-        if (code >= 0 && readCodes.remove(code))
-            tell(QAccessible::queryAccessibleInterface(continents->button(code)));
+        if (describedCode >= 0)
+            tell(QAccessible::queryAccessibleInterface(continents->button(describedCode)),
+                 readCodes.remove(describedCode));
+        if (code >= 0)
+            tell(QAccessible::queryAccessibleInterface(continents->button(code)), readCodes.remove(code));
     }
     if (row != describedRow || code != describedCode) {
         QAccessibleInterface *list = QAccessible::queryAccessibleInterface(rivers);
-        if (describedRow >= 0 && describedRow != row && readRows.remove(describedRow))
-            tell(list->child(describedRow));
-        if (row >= 0 && readRows.remove(row))
-            tell(list->child(row));
+        if (describedRow >= 0 && describedRow != row)
+            tell(list->child(describedRow), readRows.remove(describedRow));
+        if (row >= 0)
+            tell(list->child(row), readRows.remove(row));
     }
     describedCode = code;
     describedRow = row;

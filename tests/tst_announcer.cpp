@@ -277,19 +277,23 @@ void TestAnnouncer::descriptionsStayTrue()
 }
 
 // A screen reader holds a description out of date only if it read it
-// before it changed, so only such a change is told: every event told is one
-// more that it takes, and asks about, before the focus that follows the
-// choice. A key in the list chooses a river before its row takes the focus
-// and is read; a click moves the focus, and the reading, first.
+// before it changed, so only such a change is told, and one of the focused
+// control, which it may be about to read: every event told is one more that
+// it takes, and asks about, before the focus that follows the choice. A key
+// in the list makes a row current, and chooses it, before the screen reader
+// hears the focus land there; a click moves the focus, and the reading,
+// first.
 void TestAnnouncer::changeToldOnlyWhereRead_data()
 {
     QTest::addColumn<QString>("before");
     QTest::addColumn<QString>("action");
     QTest::addColumn<QStringList>("told");
 
-    QTest::newRow("End in the list, nothing chosen read") << "list" << "key End" << QStringList{};
+    QTest::newRow("Down among the continents, nothing chosen read") << "focus 0" << "key Down" << QStringList{};
+    QTest::newRow("End in the list: the row the keys reach has the focus")
+        << "list" << "key End" << QStringList{"river 79"};
     QTest::newRow("told once, then not again until read")
-        << "read 1; list" << "key End; key Home" << QStringList{"Азия", "river 79", "river 0"};
+        << "read 1; list" << "key End; key Home" << QStringList{"Азия", "river 79", "river 79", "river 0"};
     QTest::newRow("click on a river, read as it took the focus") << "" << "river 70" << QStringList{"river 70"};
 }
 
