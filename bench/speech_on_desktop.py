@@ -55,7 +55,7 @@ PROGRAM = dict(title=TITLE, river="list item", to_continents=["Tab"],
                to_list=["Tab", "Tab"])
 WINDOWS = {
     "GTK 3": dict(command=["/usr/bin/python3", os.path.join(HERE, "gtk_window.py"), GTK_TITLE],
-                  name="rivers-gtk", title=GTK_TITLE, river="table cell",
+                  name="rivers-gtk", title=GTK_TITLE, first=["Австралия"], river="table cell",
                   to_continents=[], to_list=["Tab"]),
 }
 
@@ -203,8 +203,11 @@ def run_window(desktop, log, monitor, label, window):
     shown = log.mark()
     process = desktop.start(label.replace(" ", "-"), command)
     desktop.program_window()
+    # Orca 48 may greet a GTK window by the control the focus starts on,
+    # not by its title.
+    greetings = [window["title"]] + window.get("first", [])
     harness.poll("Orca to read the %s window" % label,
-                 lambda: any(window["title"] in s for s in log.said(shown)))
+                 lambda: any(g in s for s in log.said(shown) for g in greetings))
     log.settle()
     owner = monitor.owner(process.pid) if monitor else None
 
