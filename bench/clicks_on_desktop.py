@@ -33,7 +33,7 @@ def waiting_for_input(desktop, pid):
     handled all that came and waits for more."""
     status = desktop.run("callgrind_control", "-b", str(pid), check=False) or ""
     main = status.split("Backtrace for Thread 1", 1)[-1]
-    return re.search(r"\[ 0\]\s+(__)?poll\b", main) is not None
+    return re.search(r"\[ 0\]\s+\S*p?poll\b", main) is not None
 
 
 def orca_done(log):
