@@ -119,11 +119,13 @@ const QString &Announcer::lesson() const
 
 QString Announcer::continentDescription(int code) const
 {
+    readCodes.insert(code);
     return code >= 0 && code == continents->checkedId() ? lesson() : QString();
 }
 
 QString Announcer::riverDescription(int row) const
 {
+    readRows.insert(row);
     const int code = continents->checkedId();
     if (row < 0 || row != rivers->chosenRow() || code < 0)
         return {};
@@ -156,22 +158,29 @@ void Announcer::describe()
 {
     const int code = continents->checkedId();
     const int row = code < 0 ? -1 : rivers->chosenRow();
-    const auto tell = [this](QAccessibleInterface *iface) {
+    // A screen reader can hold out of date only a description it has read,
+    // and the focused control's, which it may be about to read: a river
+    // clicked takes the focus before it is chosen, and the screen reader
+    // reads it only once it gets there.
+    const auto tell = [this](QAccessibleInterface *iface, bool read) {
+        if (!iface || (!read && iface != focusedInterface()))
+            return;
         if (tellDescriptionChanged(iface))
             focusDescribed = true;
     };
     if (code != describedCode) {
         if (describedCode >= 0)
-            tell(QAccessible::queryAccessibleInterface(continents->button(describedCode)));
+            tell(QAccessible::queryAccessibleInterface(continents->button(describedCode)),
+                 readCodes.remove(describedCode));
         if (code >= 0)
-            tell(QAccessible::queryAccessibleInterface(continents->button(code)));
+            tell(QAccessible::queryAccessibleInterface(continents->button(code)), readCodes.remove(code));
     }
     if (row != describedRow || code != describedCode) {
         QAccessibleInterface *list = QAccessible::queryAccessibleInterface(rivers);
         if (describedRow >= 0 && describedRow != row)
-            tell(list->child(describedRow));
+            tell(list->child(describedRow), readRows.remove(describedRow));
         if (row >= 0)
-            tell(list->child(row));
+            tell(list->child(row), readRows.remove(row));
     }
     describedCode = code;
     describedRow = row;

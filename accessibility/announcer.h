@@ -17,6 +17,7 @@
 
 #include <QAccessible>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 class MainWindow;
@@ -74,6 +75,13 @@ private:
     // told of, so that it is told when they change.
     int describedCode = -1;
     int describedRow = -1;
+    // The continents and rivers whose descriptions a screen reader has read
+    // since they last changed. Only those can it hold out of date, so only
+    // those are told of a change: each event told is one more that a
+    // screen reader takes, and asks about, before the focus that follows
+    // the choice.
+    mutable QSet<int> readCodes;
+    mutable QSet<int> readRows;
     mutable int lessonCode = -1;
     mutable QString lessonText;
     // How deep in the window's choices it is: the outermost, as it ends,

@@ -4,6 +4,7 @@
 
 #include "accessibility/accessibility.h"
 #include "accessibility/announcer.h"
+#include "accessibility/applicationbus.h"
 #include "window/mainwindow.h"
 
 #include <QApplication>
@@ -23,6 +24,7 @@ int main(int argc, char *argv[])
         QCoreApplication::installTranslator(&qtTexts);
 
     accessibility::install();
+    accessibility::offerApplicationBus();
     MainWindow window;
     Announcer announcer(window);
     window.show();

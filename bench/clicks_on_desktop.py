@@ -33,7 +33,7 @@ def waiting_for_input(desktop, pid):
     handled all that came and waits for more."""
     status = desktop.run("callgrind_control", "-b", str(pid), check=False) or ""
     main = status.split("Backtrace for Thread 1", 1)[-1]
-    return re.search(r"\[ 0\]\s+(__)?poll\b", main) is not None
+    return re.search(r"\[ 0\]\s+\S*p?poll\b", main) is not None
 
 
 def orca_done(log):
@@ -53,7 +53,7 @@ def session(desktop):
         sys.argv.remove("--listening")
         desktop.start_accessibility(enabled=False)
         log = orca_speech.DebugLog()
-        orca = orca_speech.start_orca(desktop, log)
+        orca = orca_speech.start_orca(desktop, log, orca_speech.orca_version(desktop))
         harness.poll("Orca to start", lambda: orca.poll() is None and "Screen reader on." in log.said())
         monitor = speech_on_desktop.BusMonitor(desktop)
     program, places = sys.argv[1], sys.argv[2]

@@ -55,7 +55,7 @@ PROGRAM = dict(title=TITLE, river="list item", to_continents=["Tab"],
                to_list=["Tab", "Tab"])
 WINDOWS = {
     "GTK 3": dict(command=["/usr/bin/python3", os.path.join(HERE, "gtk_window.py"), GTK_TITLE],
-                  name="rivers-gtk", title=GTK_TITLE, river="table cell",
+                  name="rivers-gtk", title=GTK_TITLE, first=["Австралия"], river="table cell",
                   to_continents=[], to_list=["Tab"]),
 }
 
@@ -203,8 +203,11 @@ def run_window(desktop, log, monitor, label, window):
     shown = log.mark()
     process = desktop.start(label.replace(" ", "-"), command)
     desktop.program_window()
+    # Orca 48 may greet a GTK window by the control the focus starts on,
+    # not by its title.
+    greetings = [window["title"]] + window.get("first", [])
     harness.poll("Orca to read the %s window" % label,
-                 lambda: any(window["title"] in s for s in log.said(shown)))
+                 lambda: any(g in s for s in log.said(shown) for g in greetings))
     log.settle()
     owner = monitor.owner(process.pid) if monitor else None
 
@@ -240,7 +243,9 @@ def run_window(desktop, log, monitor, label, window):
                          lambda: first_naming(log.lines[start:], name)[0] is not None,
                          deadline=harness.DEADLINE if kind == "key" else 3.0)
         except harness.Failure:
-            if kind == "key":
+            # The round under the bus monitor only counts; a choice Orca
+            # does not name there in time is left out of its counts.
+            if kind == "key" and not monitor:
                 raise
         log.settle()
         lines = log.lines[start:]
@@ -288,7 +293,7 @@ def summarise(orca_version, rounds, labels, timed, counted):
     print()
     print("Events Orca queued between the key and the speech (median of the keys), and in one")
     print("round on the accessibility bus, per choice: events the window sent, calls it answered")
-    print("(GTK answers Orca over a connection of its own, which the bus does not see)")
+    print("(calls Orca makes over a connection of the window's own, as GTK and the program offer, never cross the bus)")
     for label in labels:
         queued = statistics.median([q for l, w, e, q in timed if l == label and w in keys and e is not None])
         sent = sum(s for l, _, s, _ in counted if l == label) / max(1, sum(1 for l, *_ in counted if l == label))
@@ -314,7 +319,7 @@ def session(desktop):
     desktop.start_accessibility(enabled=False)
     log = orca_speech.DebugLog()
     try:
-        orca = orca_speech.start_orca(desktop, log)
+        orca = orca_speech.start_orca(desktop, log, orca_speech.orca_version(desktop))
 
         def started():
             harness.check(orca.poll() is None, "Orca ended with status %s" % orca.returncode)

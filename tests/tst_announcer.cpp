@@ -39,6 +39,9 @@ QString description(QObject *object)
 // changed description only of what it last heard the focus land on.
 QStringList heard;
 QAccessible::Id locus = 0;
+// Whose description a screen reader was told had changed: a continent by
+// its name, a river by its row.
+QStringList told;
 
 void hear(QAccessibleEvent *event)
 {
@@ -51,6 +54,10 @@ void hear(QAccessibleEvent *event)
         heard << iface->text(QAccessible::Name).trimmed() + ": " + iface->text(QAccessible::Description);
         break;
     case QAccessible::DescriptionChanged:
+        if (iface->role() == QAccessible::RadioButton)
+            told << iface->text(QAccessible::Name);
+        else if (iface->role() == QAccessible::ListItem)
+            told << QStringLiteral("river %1").arg(iface->tableCellInterface()->rowIndex());
         if (descriptionChangesAreRead && QAccessible::uniqueId(iface) == locus
             && !iface->text(QAccessible::Description).isEmpty())
             heard << "described: " + iface->text(QAccessible::Description);
@@ -98,6 +105,8 @@ private slots:
     void choiceIsHeardOnce();
     void laterChoiceReplacesPending();
     void descriptionsStayTrue();
+    void changeToldOnlyWhereRead_data();
+    void changeToldOnlyWhereRead();
     void nothingChosenNothingSaid();
     void notificationIsInvisibleToThePupil();
     void listEnteredNamesItsRiver();
@@ -150,7 +159,8 @@ void TestAnnouncer::clickRiver(int row)
 
 // Steps separated by ";": "click N" on continent N, "river N" clicked, "focus
 // N" put on continent N, "list" entered by Tab, "key NAME" pressed where the
-// focus is. The window settles after each step. Gives the first step it
+// focus is, "read N" continent N's description read as a screen reader
+// reads it. The window settles after each step. Gives the first step it
 // does not know, or nothing.
 QString TestAnnouncer::run(const QString &steps)
 {
@@ -166,6 +176,8 @@ QString TestAnnouncer::run(const QString &steps)
             clickRiver(index);
         } else if (words[0] == "focus") {
             controls.options[index]->setFocus(Qt::TabFocusReason);
+        } else if (words[0] == "read") {
+            description(controls.options[index]);
         } else if (words[0] == "list") {
             controls.rivers->setFocus(Qt::TabFocusReason);
         } else if (words[0] == "key" && keys.contains(words.value(1))) {
@@ -262,6 +274,39 @@ void TestAnnouncer::descriptionsStayTrue()
              QStringList({"Европа = " + q(expectedLessons[3]), "river 71 = " + europe, report}).join(u'\n'));
     QCOMPARE(run("river 70"), QString());
     QCOMPARE(described(), QStringList({"Азия = " + q(expectedLessons[1]), "river 70 = " + asia, report}).join(u'\n'));
+}
+
+// A screen reader holds a description out of date only if it read it
+// before it changed, so only such a change is told, and one of the focused
+// control, which it may be about to read: every event told is one more that
+// it takes, and asks about, before the focus that follows the choice. A key
+// in the list makes a row current, and chooses it, before the screen reader
+// hears the focus land there; a click moves the focus, and the reading,
+// first.
+void TestAnnouncer::changeToldOnlyWhereRead_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QStringList>("told");
+
+    QTest::newRow("Down among the continents, nothing chosen read") << "focus 0" << "key Down" << QStringList{};
+    QTest::newRow("End in the list: the row the keys reach has the focus")
+        << "list" << "key End" << QStringList{"river 79"};
+    QTest::newRow("told once, then not again until read")
+        << "read 1; list" << "key End; key Home" << QStringList{"Азия", "river 79", "river 79", "river 0"};
+    QTest::newRow("click on a river, read as it took the focus") << "" << "river 70" << QStringList{"river 70"};
+}
+
+void TestAnnouncer::changeToldOnlyWhereRead()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, action);
+    QFETCH(QStringList, told);
+
+    QCOMPARE(run(before), QString());
+    ::told.clear();
+    QCOMPARE(run(action), QString());
+    QCOMPARE(::told, told);
 }
 
 void TestAnnouncer::nothingChosenNothingSaid()

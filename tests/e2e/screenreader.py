@@ -143,12 +143,46 @@ def expect(found, role, name, states=(), not_states=(), labelled_by=None, label_
     return control
 
 
+def own_bus(desktop, pid):
+    """What the program answers on the bus of its own that it offers a
+    screen reader: the same as on the accessibility bus, every object named
+    by the program's name there. Checked over Gio, beside the Atspi library,
+    which has moved to that bus by now."""
+    from gi.repository import Gio, GLib
+    bus = Gio.DBusConnection.new_for_address_sync(
+        desktop.accessibility_bus,
+        Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION)
+
+    def call(connection, name, path, interface, member, arguments=None):
+        return connection.call_sync(name, path, interface, member, arguments, None,
+                                    Gio.DBusCallFlags.NONE, 2000).unpack()
+
+    root = "/org/a11y/atspi/accessible/root"
+    apps = call(bus, "org.a11y.atspi.Registry", root, "org.a11y.atspi.Accessible", "GetChildren")[0]
+    name = next(n for n, _ in apps
+                if call(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                        "GetConnectionUnixProcessID", GLib.Variant("(s)", (n,)))[0] == pid)
+    address = call(bus, name, root, "org.a11y.atspi.Application", "GetApplicationBusAddress")[0]
+    check(address.startswith("unix:path=" + desktop.runtime + "/"),
+          "the program's own bus is at %r, not in the user's runtime folder" % address)
+    peer = Gio.DBusConnection.new_for_address_sync(address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT)
+    window = call(peer, None, root, "org.a11y.atspi.Accessible", "GetChildAtIndex", GLib.Variant("(i)", (0,)))[0]
+    check(window == call(bus, name, root, "org.a11y.atspi.Accessible", "GetChildAtIndex",
+                         GLib.Variant("(i)", (0,)))[0],
+          "its own bus names the window %r, the accessibility bus otherwise" % (window,))
+    title = call(peer, None, window[1], "org.freedesktop.DBus.Properties", "Get",
+                 GLib.Variant("(ss)", ("org.a11y.atspi.Accessible", "Name")))[0]
+    check(title == TITLE, "the window is %r on the program's own bus" % title)
+    peer.close_sync()
+
+
 def session(desktop):
     reader = Session(desktop, sys.argv[1])
     app = wait_for("the program on the accessibility bus", reader.application)
     frame = wait_for("the window", lambda: next(
         (w for w in app if w is not None and w.getRole() == pyatspi.ROLE_FRAME), None))
     check(frame.name == TITLE, "window named %r" % frame.name)
+    own_bus(desktop, reader.program.pid)
     found = controls(frame)
 
     # What a screen reader finds, by role and name.

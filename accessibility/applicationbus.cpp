@@ -1,0 +1,207 @@
+#include "applicationbus.h"
+
+#include <QAccessible>
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusServer>
+#include <QDBusVirtualObject>
+#include <QDir>
+#include <QLibraryInfo>
+#include <QPointer>
+#include <QStringList>
+#include <QUrl>
+#include <QVersionNumber>
+
+namespace {
+
+// How Qt's bridge stands on the accessibility bus, as Qt 6.4 to 6.11 have
+// it: its connection's name, the path it answers under for every
+// accessible object, and the device event controller it registers itself
+// at, with its handler for that path among its children. A screen reader
+// reads the cache first on a program's own bus.
+const QString bridgeConnection = QStringLiteral("a11y");
+const QString accessiblePath = QStringLiteral("/org/a11y/atspi/accessible");
+const QString controllerPath = QStringLiteral("/org/a11y/atspi/registry/deviceeventcontroller");
+const QString cachePath = QStringLiteral("/org/a11y/atspi/cache");
+
+bool bridgeKnown()
+{
+    const QVersionNumber qt = QLibraryInfo::version();
+    return qt >= QVersionNumber(6, 4) && qt < QVersionNumber(6, 12);
+}
+
+bool asksForApplicationBus(const QDBusMessage &message)
+{
+    return message.type() == QDBusMessage::MethodCallMessage
+        && message.interface() == QLatin1String("org.a11y.atspi.Application")
+        && message.member() == QLatin1String("GetApplicationBusAddress");
+}
+
+// The bridge's handler for every accessible object, found where the bridge
+// registers itself on the accessibility bus.
+QDBusVirtualObject *bridgeHandler()
+{
+    static QPointer<QDBusVirtualObject> handler;
+    if (!handler) {
+        QObject *bridge = QDBusConnection(bridgeConnection).objectRegisteredAt(controllerPath);
+        handler = bridge ? bridge->findChild<QDBusVirtualObject *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+        if (!handler)
+            qWarning("Qt's accessibility bridge is not where this program looks for it: a screen reader "
+                     "gets no answer from it");
+    }
+    return handler;
+}
+
+// Stands where Qt's bridge would stand on the accessibility bus: it tells
+// where the program's own bus is, which Qt's bridge cannot, and hands every
+// other question to the bridge's handler as it came.
+class BusFront : public QDBusVirtualObject {
+public:
+    BusFront(const QString &address, QObject *parent)
+        : QDBusVirtualObject(parent), address(address)
+    {
+    }
+
+    bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override
+    {
+        if (asksForApplicationBus(message))
+            return connection.send(message.createReply(address));
+        QDBusVirtualObject *bridge = bridgeHandler();
+        return bridge && bridge->handleMessage(message, connection);
+    }
+
+    QString introspect(const QString &path) const override
+    {
+        QDBusVirtualObject *bridge = bridgeHandler();
+        return bridge ? bridge->introspect(path) : QString();
+    }
+
+private:
+    QString address;
+};
+
+// Whether the answer to a question names no object: a name, a count, a
+// state, a role, text, a place, a value, an action. Qt's bridge can answer
+// those on the screen reader's own connection itself.
+bool answerNamesNoObject(const QDBusMessage &message)
+{
+    const QString interface = message.interface();
+    const QString member = message.member();
+    if (interface == QLatin1String("org.freedesktop.DBus.Properties")) {
+        static const QStringList plain = {
+            QStringLiteral("Name"),          QStringLiteral("Description"),   QStringLiteral("ChildCount"),
+            QStringLiteral("Locale"),        QStringLiteral("AccessibleId"),  QStringLiteral("NActions"),
+            QStringLiteral("CaretOffset"),   QStringLiteral("CharacterCount"), QStringLiteral("CurrentValue"),
+            QStringLiteral("MinimumValue"),  QStringLiteral("MaximumValue"),  QStringLiteral("MinimumIncrement"),
+            QStringLiteral("ToolkitName"),   QStringLiteral("Version"),       QStringLiteral("AtspiVersion"),
+            QStringLiteral("Id"),
+        };
+        const QList<QVariant> arguments = message.arguments();
+        return member == QLatin1String("Get") && arguments.size() == 2 && plain.contains(arguments[1].toString());
+    }
+    if (interface == QLatin1String("org.a11y.atspi.Accessible")) {
+        static const QStringList plain = {
+            QStringLiteral("GetIndexInParent"), QStringLiteral("GetState"),     QStringLiteral("GetRole"),
+            QStringLiteral("GetRoleName"),      QStringLiteral("GetLocalizedRoleName"),
+            QStringLiteral("GetAttributes"),    QStringLiteral("GetInterfaces"),
+        };
+        return plain.contains(member);
+    }
+    if (interface == QLatin1String("org.a11y.atspi.Component"))
+        return member != QLatin1String("GetAccessibleAtPoint");
+    return interface == QLatin1String("org.a11y.atspi.Text") || interface == QLatin1String("org.a11y.atspi.Action")
+        || interface == QLatin1String("org.a11y.atspi.Value");
+}
+
+// Answers a screen reader on its own connection. Qt's bridge names an
+// object in its answers by the connection it answers on, which must be the
+// program's name on the accessibility bus for a screen reader to tie it to
+// the events it hears there; so a question whose answer names an object
+// goes to the bridge on that bus, within this process and without the bus
+// daemon, and its answer comes back here. Most questions name none, and the
+// bridge answers those here directly.
+class PeerRelay : public QDBusVirtualObject {
+public:
+    using QDBusVirtualObject::QDBusVirtualObject;
+
+    bool handleMessage(const QDBusMessage &message, const QDBusConnection &peer) override
+    {
+        if (message.type() != QDBusMessage::MethodCallMessage)
+            return false;
+        if (answerNamesNoObject(message)) {
+            QDBusVirtualObject *bridge = bridgeHandler();
+            return bridge && bridge->handleMessage(message, peer);
+        }
+        const QDBusConnection bus(bridgeConnection);
+        QDBusMessage question =
+            QDBusMessage::createMethodCall(bus.baseService(), message.path(), message.interface(), message.member());
+        question.setArguments(message.arguments());
+        const QDBusMessage answer = bus.call(question);
+        if (!message.isReplyRequired())
+            return true;
+        if (answer.type() == QDBusMessage::ErrorMessage)
+            return peer.send(message.createErrorReply(answer.errorName(), answer.errorMessage()));
+        return peer.send(message.createReply(answer.arguments()));
+    }
+
+    QString introspect(const QString &) const override { return {}; }
+};
+
+class ApplicationBus : public QObject, private QAccessible::ActivationObserver {
+public:
+    explicit ApplicationBus(QObject *parent)
+        : QObject(parent)
+    {
+        QAccessible::installActivationObserver(this);
+    }
+
+    ~ApplicationBus() override { QAccessible::removeActivationObserver(this); }
+
+private:
+    // Qt's bridge tells of its activation just before it registers on the
+    // bus and tells the registry that the program is there, at which a
+    // screen reader asks at once where the program's bus is. So the front
+    // takes its place first; the bridge's own registration then finds the
+    // place taken, and the front hands it the questions.
+    void accessibilityActiveChanged(bool active) override
+    {
+        if (!active || server || !bridgeKnown())
+            return;
+        QDBusConnection bus(bridgeConnection);
+        if (!bus.isConnected() || bus.objectRegisteredAt(accessiblePath))
+            return;
+        // The runtime directory is the user's alone, and the socket there
+        // goes with the server; without one there is nowhere safe to listen.
+        const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+        if (runtime.isEmpty() || !QDir(runtime).exists())
+            return;
+        server = new QDBusServer(QStringLiteral("unix:dir=") + QString::fromLatin1(QUrl::toPercentEncoding(runtime, "/")),
+                                 this);
+        if (!server->isConnected()) {
+            delete server;
+            return;
+        }
+        connect(server, &QDBusServer::newConnection, this, [this](const QDBusConnection &connection) {
+            QDBusConnection peer(connection);
+            peer.registerVirtualObject(accessiblePath, &relay, QDBusConnection::SubPath);
+            peer.registerVirtualObject(cachePath, &relay);
+        });
+        auto *front = new BusFront(server->address(), this);
+        if (!bus.registerVirtualObject(accessiblePath, front, QDBusConnection::SubPath)) {
+            delete front;
+            delete server;
+        }
+    }
+
+    QPointer<QDBusServer> server;
+    PeerRelay relay;
+};
+
+} // namespace
+
+void accessibility::offerApplicationBus()
+{
+    static const bool offered = (new ApplicationBus(QCoreApplication::instance()), true);
+    Q_UNUSED(offered);
+}

@@ -1,0 +1,19 @@
+// A connection of its own for each screen reader to ask the program on.
+//
+// A screen reader asks a program back about every event it hears: name,
+// role, states, parent, some fifty questions an event. On the
+// accessibility bus each question and each answer passes through the bus
+// daemon, and the screen reader speaks only once it has asked about every
+// event before the focus moved. AT-SPI lets a program offer a bus of its
+// own, which GTK's bridge does and Qt's does not: here the program offers
+// one, and answers on it just what Qt's bridge answers on the
+// accessibility bus. Nothing of it exists while no screen reader listens.
+#pragma once
+
+namespace accessibility {
+
+// Offers the connection whenever Qt's bridge comes up on the accessibility
+// bus. Once is enough, after the application object exists.
+void offerApplicationBus();
+
+} // namespace accessibility
