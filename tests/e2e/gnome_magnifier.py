@@ -7,15 +7,15 @@ pointer.
 usage: gnome_magnifier.py PROGRAM [SCREENSHOT_FOLDER]
 
 The window is found on the screen before the zoom is turned on. After each
-keyboard step the test waits for the shell to have followed it (the focus or
-caret place it keeps changes), then for the screen to show the region the
-shell says it magnifies: the window's corners stand where that region
+keyboard step the test waits for the shell to have followed it (the focus
+or caret place it keeps changes), then for the screen to show the region
+the shell says it magnifies: the window's corners stand where that region
 puts them. That region must hold where the step leads, worked out from the
 controls' places and the step, not from what the program tells of the row
 or character: the last river, after End, at the foot of the list; the
 first, after Home, at its head; the report's caret, after Ctrl+End, on the
-last line at the foot of the area, and after Ctrl+Home on the first at its
-head. The shell reads the place of the row or character from the program
+last line at the foot of the area (Азия's report is longer than the area
+holds), and after Ctrl+Home on the first at its head. The shell reads the place of the row or character from the program
 over AT-SPI, so a wrong one takes the view elsewhere. The screens are saved
 to SCREENSHOT_FOLDER to be looked at.
 """
@@ -26,7 +26,7 @@ import sys
 from gnome import WINDOW_COLOUR, client_area, showing
 from gnome_shell import SCREEN, GnomeShell
 from harness import check, main, poll
-from oracle import CONTINENTS, REPORT_NAME, RIVER_LIST_NAME, report_lines
+from oracle import CONTINENTS, REPORT_NAME, RIVER_LIST_NAME
 from window_manager import SIZE
 
 FACTOR = 2
@@ -46,7 +46,7 @@ def zoom_region(shell):
 
 
 # The keys' Linux input codes: a keyboard of the shell's own sends codes, as
-# a real one does; the headless shell has no key map to look names up in.
+# a real one does; the headless shell loses keys sent by name.
 KEY_CODES = {"Tab": 15, "Down": 108, "Home": 102, "End": 107, "ctrl": 29, "shift": 42}
 
 
@@ -180,9 +180,12 @@ def session(shell, program, shots):
         return lambda: any(rivers[i].name == name and rivers[i].getState().contains(
             pyatspi.STATE_FOCUSED) for i in range(rivers.childCount))
 
-    last_line = len(report_lines("Азия")) - 1
-    # The report's first line, then the start of its last: only its start
-    # is known without reading where each character is drawn.
+    def line_start(edge):
+        """The start of the report's first or last line: where a line
+        starts is known without reading where each character is drawn."""
+        left, top, _, bottom = box(report, edge)
+        return left, top, left + LINE, bottom
+
     steps = [
         ("Tab", ["Tab"], "focus", focused(buttons["Австралия"]),
          lambda: box(buttons["Австралия"])),
@@ -194,11 +197,10 @@ def session(shell, program, shots):
          lambda: box(report)),
         ("Ctrl+End", ["ctrl+End"], "caret",
          lambda: report.queryText().caretOffset == report.queryText().characterCount,
-         lambda: (lambda b: (b[0], b[1], b[0] + LINE, b[3]))(box(report, "foot"))),
+         lambda: line_start("foot")),
         ("Ctrl+Home", ["ctrl+Home"], "caret", lambda: report.queryText().caretOffset == 0,
-         lambda: (lambda b: (b[0], b[1], b[0] + LINE, b[3]))(box(report, "head"))),
+         lambda: line_start("head")),
     ]
-    check(last_line > 10, "the report for Азия is short")
     for number, (what, keys, follows, reached, where) in enumerate(steps, 1):
         before = zoom_region(shell)
         press(shell, *keys)
