@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QLibraryInfo>
 #include <QPointer>
+#include <QRect>
 #include <QStringList>
 #include <QUrl>
 #include <QVersionNumber>
@@ -53,6 +54,37 @@ QDBusVirtualObject *bridgeHandler()
     return handler;
 }
 
+// Qt's bridge, up to Qt 6.7, gives a control's place in its window by
+// moving only its top left corner there: its width and height grow by as
+// much as the window stands from the screen's corner. GNOME's magnifier
+// asks for that place and centres its view on its middle, that far off
+// the control. The place is answered here as the bridge means it.
+bool answeredWindowExtents(const QDBusMessage &message, const QDBusConnection &connection)
+{
+    static const bool bridgeWrong = QLibraryInfo::version() < QVersionNumber(6, 8);
+    constexpr uint windowCoordinates = 1;
+    if (!bridgeWrong || message.member() != QLatin1String("GetExtents")
+        || message.interface() != QLatin1String("org.a11y.atspi.Component"))
+        return false;
+    const QList<QVariant> arguments = message.arguments();
+    if (arguments.size() != 1 || arguments[0].toUInt() != windowCoordinates)
+        return false;
+    // The bridge's paths end in the object's id, the application's in
+    // "root", whose place the bridge gives right.
+    bool isId = false;
+    const QAccessible::Id id = message.path().section(QLatin1Char('/'), -1).toUInt(&isId);
+    QAccessibleInterface *control = isId ? QAccessible::accessibleInterface(id) : nullptr;
+    if (!control || !control->isValid())
+        return false;
+    const QAccessibleInterface *window = control;
+    while (window && window->role() != QAccessible::Window)
+        window = window->parent();
+    QRect place = control->rect();
+    if (window)
+        place.translate(-window->rect().topLeft());
+    return connection.send(message.createReply(QVariant::fromValue(place)));
+}
+
 // Stands where Qt's bridge would stand on the accessibility bus: it tells
 // where the program's own bus is, which Qt's bridge cannot, and hands every
 // other question to the bridge's handler as it came.
@@ -67,6 +99,8 @@ public:
     {
         if (asksForApplicationBus(message))
             return connection.send(message.createReply(address));
+        if (answeredWindowExtents(message, connection))
+            return true;
         QDBusVirtualObject *bridge = bridgeHandler();
         return bridge && bridge->handleMessage(message, connection);
     }
@@ -129,6 +163,8 @@ public:
     {
         if (message.type() != QDBusMessage::MethodCallMessage)
             return false;
+        if (answeredWindowExtents(message, peer))
+            return true;
         if (answerNamesNoObject(message)) {
             QDBusVirtualObject *bridge = bridgeHandler();
             return bridge && bridge->handleMessage(message, peer);

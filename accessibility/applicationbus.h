@@ -7,7 +7,9 @@
 // event before the focus moved. AT-SPI lets a program offer a bus of its
 // own, which GTK's bridge does and Qt's does not: here the program offers
 // one, and answers on it just what Qt's bridge answers on the
-// accessibility bus. Nothing of it exists while no screen reader listens.
+// accessibility bus, but for one answer the bridge gets wrong before Qt
+// 6.8: a control's place in its window, which a magnifier follows. Nothing
+// of it exists while no screen reader listens.
 #pragma once
 
 namespace accessibility {

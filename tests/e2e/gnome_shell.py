@@ -13,10 +13,13 @@ and XDG_CURRENT_DESKTOP=GNOME.
 """
 
 import glob
+import json
 import os
 import re
 import shutil
 import subprocess
+
+from gi.repository import GLib
 
 from harness import BUS_CONFIG, DEADLINE, Desktop, Image, Processes, check, poll, read_line
 
@@ -76,8 +79,11 @@ def shell_version():
 
 
 class GnomeShell(Desktop):
-    def __init__(self):
+    def __init__(self, evaluates=False):
+        """With evaluates, the nested shell too takes scripts to evaluate
+        (see evaluate); the headless one always does."""
         Processes.__init__(self, "rivers-gnome-")
+        self.evaluates = evaluates
 
     def _begin(self):
         self.headless = shell_version() >= (49,)
@@ -105,6 +111,8 @@ class GnomeShell(Desktop):
                        "--virtual-monitor", "%dx%d" % SCREEN]
         else:
             command = ["gnome-shell", "--nested", "--wayland"]
+            if self.evaluates:
+                command.append("--unsafe-mode")
         shell = self.start("gnome-shell", command, output_too=True,
                            env=dict(self.env, MUTTER_DEBUG_DUMMY_MODE_SPECS="%dx%d" % SCREEN,
                                     XDG_SESSION_TYPE="wayland", XDG_CURRENT_DESKTOP="GNOME"))
@@ -190,6 +198,16 @@ class GnomeShell(Desktop):
                               capture_output=True, timeout=DEADLINE)
         check(shot.returncode == 0, "convert failed: " + shot.stderr.decode(errors="replace"))
         return Image(shot.stdout)
+
+    def evaluate(self, script):
+        """What the shell makes of a script of its own JavaScript, read back
+        from JSON: its state, and input it sends as its own devices do."""
+        said = self.run("gdbus", "call", "--session", "--dest", "org.gnome.Shell",
+                        "--object-path", "/org/gnome/Shell", "--method", "org.gnome.Shell.Eval",
+                        script)
+        done, result = GLib.Variant.parse(None, said.strip(), None, None).unpack()
+        check(done, "the shell did not evaluate %r: %s" % (script, result))
+        return json.loads(result) if result else None
 
     def leave_overview(self):
         """Leaves the overview GNOME starts in, as a pupil does with Escape,

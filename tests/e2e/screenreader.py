@@ -380,6 +380,15 @@ def session(desktop):
           and len({p[1] for p in places[down + 1:]}) == 1,
           "the lines' first characters given at %r" % places)
 
+    # A magnifier that follows the focus asks where the focused control
+    # stands in its window, and centres its view on the middle of that.
+    for control in [*buttons.values(), rivers, rivers[0], report, frame]:
+        screen = control.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        window = control.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+        check(tuple(window) == (screen.x - client.x, screen.y - client.y, screen.width, screen.height),
+              "%s %r: %r in the window, %r on the screen"
+              % (control.getRoleName(), control.name, tuple(window), tuple(screen)))
+
 
 if __name__ == "__main__":
     main(session, Desktop(accessibility="started"))
