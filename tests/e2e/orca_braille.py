@@ -242,7 +242,12 @@ def run_pupil(desktop, log, display):
         if verbose:
             print("%s:\n  shown: %r\n  Orca: %r" % (what, shown, lines))
         if told:
-            times = sum(shows(line, name, told) for line in shown)
+            # Shown once: in one stretch of lines. Orca 43 may put the
+            # chosen row's line up, which holds it, and flash the same
+            # words over it, and the display may show both, or the line
+            # again after the flash; the pupil reads it there throughout.
+            times = sum(shows(line, name, told) and not (i and shows(shown[i - 1], name, told))
+                        for i, line in enumerate(shown))
             if times != 1:
                 failures.append("%s: what it led to shown %d times: %r; Orca's lines %r"
                                 % (what, times, shown, lines))
