@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QCoreApplication>
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusServer>
@@ -85,6 +86,43 @@ bool answeredWindowExtents(const QDBusMessage &message, const QDBusConnection &c
     return connection.send(message.createReply(QVariant::fromValue(place)));
 }
 
+// Qt's bridge calls every list item transient, and libatspi keeps nothing
+// of a transient object: a toolkit's rows come and go with their model and
+// their paths are taken again by others. This program's rows are fixed,
+// one for each river of the catalogue, so a screen reader may keep what it
+// learnt of a row, its role, name, parent and interfaces, and learn the
+// rest from the events, where it asked each of them again for every event
+// (five hundred times a row's role in a dozen choices). The bridge's
+// answer is taken as it is, less that one state.
+bool answeredRowState(const QDBusMessage &message, const QDBusConnection &connection)
+{
+    constexpr uint transientState = 28; // AtspiStateType's ATSPI_STATE_TRANSIENT
+    static bool askingBridge = false;   // the bridge's own answer, asked for below
+    if (askingBridge || message.member() != QLatin1String("GetState")
+        || message.interface() != QLatin1String("org.a11y.atspi.Accessible"))
+        return false;
+    bool isId = false;
+    const QAccessible::Id id = message.path().section(QLatin1Char('/'), -1).toUInt(&isId);
+    QAccessibleInterface *row = isId ? QAccessible::accessibleInterface(id) : nullptr;
+    if (!row || !row->isValid() || row->role() != QAccessible::ListItem)
+        return false;
+    // Asked within the process, through Qt D-Bus's local loop, of the front
+    // below, which hands it to the bridge while askingBridge holds.
+    const QDBusConnection bus(bridgeConnection);
+    QDBusMessage question =
+        QDBusMessage::createMethodCall(bus.baseService(), message.path(), message.interface(), message.member());
+    askingBridge = true;
+    const QDBusMessage answer = bus.call(question);
+    askingBridge = false;
+    if (answer.type() != QDBusMessage::ReplyMessage || answer.arguments().size() != 1)
+        return false;
+    QList<uint> states = qdbus_cast<QList<uint>>(answer.arguments().constFirst());
+    if (states.isEmpty())
+        return false;
+    states[0] &= ~(1u << transientState);
+    return connection.send(message.createReply(QVariant::fromValue(states)));
+}
+
 // Stands where Qt's bridge would stand on the accessibility bus: it tells
 // where the program's own bus is, which Qt's bridge cannot, and hands every
 // other question to the bridge's handler as it came.
@@ -99,7 +137,7 @@ public:
     {
         if (asksForApplicationBus(message))
             return connection.send(message.createReply(address));
-        if (answeredWindowExtents(message, connection))
+        if (answeredWindowExtents(message, connection) || answeredRowState(message, connection))
             return true;
         QDBusVirtualObject *bridge = bridgeHandler();
         return bridge && bridge->handleMessage(message, connection);
@@ -163,7 +201,7 @@ public:
     {
         if (message.type() != QDBusMessage::MethodCallMessage)
             return false;
-        if (answeredWindowExtents(message, peer))
+        if (answeredWindowExtents(message, peer) || answeredRowState(message, peer))
             return true;
         if (answerNamesNoObject(message)) {
             QDBusVirtualObject *bridge = bridgeHandler();

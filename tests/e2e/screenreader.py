@@ -143,11 +143,12 @@ def expect(found, role, name, states=(), not_states=(), labelled_by=None, label_
     return control
 
 
-def own_bus(desktop, pid):
+def own_bus(desktop, pid, row):
     """What the program answers on the bus of its own that it offers a
     screen reader: the same as on the accessibility bus, every object named
-    by the program's name there. Checked over Gio, beside the Atspi library,
-    which has moved to that bus by now."""
+    by the program's name there, and on both a river's row that a screen
+    reader may keep (not transient). Checked over Gio, beside the Atspi
+    library, which has moved to that bus by now."""
     from gi.repository import Gio, GLib
     bus = Gio.DBusConnection.new_for_address_sync(
         desktop.accessibility_bus,
@@ -173,6 +174,10 @@ def own_bus(desktop, pid):
     title = call(peer, None, window[1], "org.freedesktop.DBus.Properties", "Get",
                  GLib.Variant("(ss)", ("org.a11y.atspi.Accessible", "Name")))[0]
     check(title == TITLE, "the window is %r on the program's own bus" % title)
+    for where, connection, owner in (("accessibility bus", bus, name), ("program's own bus", peer, None)):
+        low, _ = call(connection, owner, row, "org.a11y.atspi.Accessible", "GetState")[0]
+        check(low & 1 << int(pyatspi.STATE_SELECTABLE) and not low & 1 << int(pyatspi.STATE_TRANSIENT),
+              "a river's row is transient, or not selectable, on the %s: states %#x" % (where, low))
     peer.close_sync()
 
 
@@ -182,7 +187,6 @@ def session(desktop):
     frame = wait_for("the window", lambda: next(
         (w for w in app if w is not None and w.getRole() == pyatspi.ROLE_FRAME), None))
     check(frame.name == TITLE, "window named %r" % frame.name)
-    own_bus(desktop, reader.program.pid)
     found = controls(frame)
 
     # What a screen reader finds, by role and name.
@@ -193,6 +197,7 @@ def session(desktop):
     expect(found, pyatspi.ROLE_LABEL, HEADING)
     expect(found, pyatspi.ROLE_LABEL, RIVER_LIST_NAME, label_for=[RIVER_LIST_NAME])
     rivers = expect(found, pyatspi.ROLE_LIST, RIVER_LIST_NAME, states=[pyatspi.STATE_FOCUSABLE])
+    own_bus(desktop, reader.program.pid, rivers[0].path)
     expect(found, pyatspi.ROLE_PANEL, CONTINENTS_FRAME, label_for=sorted(CONTINENTS))
     buttons = {name: expect(found, pyatspi.ROLE_RADIO_BUTTON, name,
                             states=[pyatspi.STATE_FOCUSABLE],
