@@ -33,7 +33,12 @@ def waiting_for_input(desktop, pid):
     handled all that came and waits for more."""
     status = desktop.run("callgrind_control", "-b", str(pid), check=False) or ""
     main = status.split("Backtrace for Thread 1", 1)[-1]
-    return re.search(r"\[ 0\]\s+\S*p?poll\b", main) is not None
+    # From glibc 2.41 (Debian 13) poll enters the kernel through
+    # __syscall_cancel and its kin, which stand above it in the trace.
+    for frame in re.findall(r"^\s*\[\s*\d+\]\s+(\S+)", main, re.MULTILINE):
+        if "syscall_cancel" not in frame:
+            return re.fullmatch(r"\S*p?poll", frame) is not None
+    return False
 
 
 def orca_done(log):
