@@ -92,7 +92,7 @@ bool answeredWindowExtents(const QDBusMessage &message, const QDBusConnection &c
 // one for each river of the catalogue, so a screen reader may keep what it
 // learnt of a row, its role, name, parent and interfaces, and learn the
 // rest from the events, where it asked each of them again for every event
-// (five hundred times a row's role in a dozen choices). The bridge's
+// (one row its role some five hundred times in eight choices). The bridge's
 // answer is taken as it is, less that one state.
 bool answeredRowState(const QDBusMessage &message, const QDBusConnection &connection)
 {
