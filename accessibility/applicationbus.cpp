@@ -55,6 +55,27 @@ QDBusVirtualObject *bridgeHandler()
     return handler;
 }
 
+// The object a question is about, valid, or none. The bridge's paths end
+// in the object's id, the application's in "root".
+QAccessibleInterface *askedAbout(const QDBusMessage &message)
+{
+    bool isId = false;
+    const QAccessible::Id id = message.path().section(QLatin1Char('/'), -1).toUInt(&isId);
+    QAccessibleInterface *object = isId ? QAccessible::accessibleInterface(id) : nullptr;
+    return object && object->isValid() ? object : nullptr;
+}
+
+// The question asked again of the bridge on the accessibility bus, within
+// this process through Qt D-Bus's local loop, without the bus daemon.
+QDBusMessage askedOnBus(const QDBusMessage &message)
+{
+    const QDBusConnection bus(bridgeConnection);
+    QDBusMessage question =
+        QDBusMessage::createMethodCall(bus.baseService(), message.path(), message.interface(), message.member());
+    question.setArguments(message.arguments());
+    return bus.call(question);
+}
+
 // Qt's bridge, up to Qt 6.7, gives a control's place in its window by
 // moving only its top left corner there: its width and height grow by as
 // much as the window stands from the screen's corner. GNOME's magnifier
@@ -70,12 +91,9 @@ bool answeredWindowExtents(const QDBusMessage &message, const QDBusConnection &c
     const QList<QVariant> arguments = message.arguments();
     if (arguments.size() != 1 || arguments[0].toUInt() != windowCoordinates)
         return false;
-    // The bridge's paths end in the object's id, the application's in
-    // "root", whose place the bridge gives right.
-    bool isId = false;
-    const QAccessible::Id id = message.path().section(QLatin1Char('/'), -1).toUInt(&isId);
-    QAccessibleInterface *control = isId ? QAccessible::accessibleInterface(id) : nullptr;
-    if (!control || !control->isValid())
+    // The application's place, asked under "root", the bridge gives right.
+    QAccessibleInterface *control = askedAbout(message);
+    if (!control)
         return false;
     const QAccessibleInterface *window = control;
     while (window && window->role() != QAccessible::Window)
@@ -101,18 +119,13 @@ bool answeredRowState(const QDBusMessage &message, const QDBusConnection &connec
     if (askingBridge || message.member() != QLatin1String("GetState")
         || message.interface() != QLatin1String("org.a11y.atspi.Accessible"))
         return false;
-    bool isId = false;
-    const QAccessible::Id id = message.path().section(QLatin1Char('/'), -1).toUInt(&isId);
-    QAccessibleInterface *row = isId ? QAccessible::accessibleInterface(id) : nullptr;
-    if (!row || !row->isValid() || row->role() != QAccessible::ListItem)
+    const QAccessibleInterface *row = askedAbout(message);
+    if (!row || row->role() != QAccessible::ListItem)
         return false;
-    // Asked within the process, through Qt D-Bus's local loop, of the front
-    // below, which hands it to the bridge while askingBridge holds.
-    const QDBusConnection bus(bridgeConnection);
-    QDBusMessage question =
-        QDBusMessage::createMethodCall(bus.baseService(), message.path(), message.interface(), message.member());
+    // The front below takes the question on the bus, and hands it to the
+    // bridge while askingBridge holds.
     askingBridge = true;
-    const QDBusMessage answer = bus.call(question);
+    const QDBusMessage answer = askedOnBus(message);
     askingBridge = false;
     if (answer.type() != QDBusMessage::ReplyMessage || answer.arguments().size() != 1)
         return false;
@@ -207,11 +220,7 @@ public:
             QDBusVirtualObject *bridge = bridgeHandler();
             return bridge && bridge->handleMessage(message, peer);
         }
-        const QDBusConnection bus(bridgeConnection);
-        QDBusMessage question =
-            QDBusMessage::createMethodCall(bus.baseService(), message.path(), message.interface(), message.member());
-        question.setArguments(message.arguments());
-        const QDBusMessage answer = bus.call(question);
+        const QDBusMessage answer = askedOnBus(message);
         if (!message.isReplyRequired())
             return true;
         if (answer.type() == QDBusMessage::ErrorMessage)
