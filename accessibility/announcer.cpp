@@ -1,5 +1,6 @@
 #include "announcer.h"
 
+#include "focusfirst.h"
 #include "words.h"
 #if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
 #include "notification.h"
@@ -66,6 +67,9 @@ Announcer::Announcer(MainWindow &window)
             reportWritten = true;
     });
     rivers->installEventFilter(this);
+    // Its filter, installed last, sees a key first: what the key changed is
+    // told before what is said of it.
+    new FocusFirst(rivers, this);
     QAccessible::installActivationObserver(this);
     if (QAccessible::isActive())
         describeReport();

@@ -42,12 +42,41 @@ QAccessible::Id locus = 0;
 // Whose description a screen reader was told had changed: a continent by
 // its name, a river by its row.
 QStringList told;
+// The order Qt told the focus, the continents' checks and the report's text
+// in: "focus Name", "checked Name", "unchecked Name", "report".
+QStringList order;
+
+void note(QAccessibleEvent *event, QAccessibleInterface *iface)
+{
+    QString what;
+    switch (event->type()) {
+    case QAccessible::Focus:
+        what = "focus " + iface->text(QAccessible::Name).trimmed();
+        break;
+    case QAccessible::StateChanged:
+        if (static_cast<QAccessibleStateChangeEvent *>(event)->changedStates().checked)
+            what = (iface->state().checked ? "checked " : "unchecked ") + iface->text(QAccessible::Name);
+        break;
+    case QAccessible::TextInserted:
+    case QAccessible::TextRemoved:
+    case QAccessible::TextUpdated:
+    case QAccessible::TextCaretMoved:
+        if (iface->role() != QAccessible::ListItem)
+            what = QStringLiteral("report");
+        break;
+    default:
+        break;
+    }
+    if (!what.isEmpty() && (order.isEmpty() || order.constLast() != what))
+        order << what;
+}
 
 void hear(QAccessibleEvent *event)
 {
     QAccessibleInterface *iface = event->accessibleInterface();
     if (!iface)
         return;
+    note(event, iface);
     switch (event->type()) {
     case QAccessible::Focus:
         locus = QAccessible::uniqueId(iface);
@@ -107,6 +136,8 @@ private slots:
     void descriptionsStayTrue();
     void changeToldOnlyWhereRead_data();
     void changeToldOnlyWhereRead();
+    void focusToldBeforeWhatTheKeyChanged_data();
+    void focusToldBeforeWhatTheKeyChanged();
     void nothingChosenNothingSaid();
     void notificationIsInvisibleToThePupil();
     void listEnteredNamesItsRiver();
@@ -293,7 +324,7 @@ void TestAnnouncer::changeToldOnlyWhereRead_data()
     QTest::newRow("End in the list: the row the keys reach has the focus")
         << "list" << "key End" << QStringList{"river 79"};
     QTest::newRow("told once, then not again until read")
-        << "read 1; list" << "key End; key Home" << QStringList{"Азия", "river 79", "river 79", "river 0"};
+        << "read 1; list" << "key End; key Home" << QStringList{"river 79", "Азия", "river 79", "river 0"};
     QTest::newRow("click on a river, read as it took the focus") << "" << "river 70" << QStringList{"river 70"};
 }
 
@@ -307,6 +338,38 @@ void TestAnnouncer::changeToldOnlyWhereRead()
     ::told.clear();
     QCOMPARE(run(action), QString());
     QCOMPARE(::told, told);
+}
+
+// A key in the list moves the focus to a river and, by choosing it, checks
+// its continent and rewrites the report. A screen reader that takes events
+// in the order they come hears the river first only if the focus is told
+// first; what the key changed is all told still, once the key is done.
+void TestAnnouncer::focusToldBeforeWhatTheKeyChanged_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QStringList>("order");
+
+    QTest::newRow("End, the first choice")
+        << "list" << "key End" << QStringList{"focus Яндзъ", "checked Азия", "report"};
+    QTest::newRow("Down to a river of another continent")
+        << "click 5; list; key Home" << "key Down"
+        << QStringList{"focus Амударя", "unchecked Южна Америка", "checked Азия", "report"};
+    QTest::newRow("a click on a continent after it")
+        << "list; key End" << "click 3"
+        << QStringList{"focus Европа", "unchecked Азия", "checked Европа", "report"};
+}
+
+void TestAnnouncer::focusToldBeforeWhatTheKeyChanged()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, action);
+    QFETCH(QStringList, order);
+
+    QCOMPARE(run(before), QString());
+    ::order.clear();
+    QCOMPARE(run(action), QString());
+    QCOMPARE(::order.join(", "), order.join(", "));
 }
 
 void TestAnnouncer::nothingChosenNothingSaid()
