@@ -9,12 +9,10 @@ namespace {
 FocusFirst *active = nullptr;
 
 // A copy of an event of a kind that says what changed, to be told later
-// about the same object; nullptr for any other kind, which is told at once.
-std::unique_ptr<QAccessibleEvent> copyOf(QAccessibleEvent *event)
+// about the same object, the event's iface; nullptr for any other kind,
+// which is told at once.
+std::unique_ptr<QAccessibleEvent> copyOf(QAccessibleEvent *event, QAccessibleInterface *iface)
 {
-    QAccessibleInterface *iface = event->accessibleInterface();
-    if (!iface)
-        return nullptr;
     switch (event->type()) {
     case QAccessible::StateChanged:
         return std::make_unique<QAccessibleStateChangeEvent>(
@@ -87,7 +85,7 @@ void FocusFirst::update(QAccessibleEvent *event)
     FocusFirst *self = active;
     QAccessibleInterface *iface = event->accessibleInterface();
     if (iface && !self->aboutTheList(iface)) {
-        if (std::unique_ptr<QAccessibleEvent> copy = copyOf(event)) {
+        if (std::unique_ptr<QAccessibleEvent> copy = copyOf(event, iface)) {
             self->held.push_back({QAccessible::uniqueId(iface), std::move(copy)});
             return;
         }
