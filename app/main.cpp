@@ -1,4 +1,5 @@
 #include "desktopentry.h"
+#include "desktopsettings.h"
 #include "qttranslations.h"
 #include "startup.h"
 
@@ -27,6 +28,13 @@ int main(int argc, char *argv[])
     accessibility::offerApplicationBus();
     MainWindow window;
     Announcer announcer(window);
+    DesktopSettings desktop;
+    window.setHighContrast(desktop.highContrast());
+    QObject::connect(&desktop, &DesktopSettings::highContrastChanged, &window, &MainWindow::setHighContrast);
+    if (textScaleAppliesTo(QGuiApplication::platformName())) {
+        window.setTextScale(desktop.textScale());
+        QObject::connect(&desktop, &DesktopSettings::textScaleChanged, &window, &MainWindow::setTextScale);
+    }
     window.show();
     return app.exec();
 }

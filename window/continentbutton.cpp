@@ -21,7 +21,7 @@ void ContinentButton::paintEvent(QPaintEvent *event)
 {
     if (hasFocus()) {
         QPainter painter(this);
-        drawFocusRing(painter, rect().adjusted(0, m_coveredRows, 0, 0), 1);
+        drawFocusRing(painter, rect().adjusted(0, m_coveredRows, 0, 0), m_ringWidth);
     }
     QRadioButton::paintEvent(event);
 }

@@ -5,6 +5,8 @@
 // Space choose.
 #pragma once
 
+#include "look.h"
+
 #include <QRadioButton>
 
 class ContinentButton : public QRadioButton {
@@ -15,6 +17,7 @@ public:
 
     // Rows at the top of the strip that the strip above covers.
     void setCoveredRows(int rows) { m_coveredRows = rows; }
+    void setFocusRingWidth(int width) { m_ringWidth = width; update(); }
 
 protected:
     bool hitButton(const QPoint &position) const override;
@@ -25,4 +28,5 @@ protected:
 
 private:
     int m_coveredRows = 0;
+    int m_ringWidth = look::focusRingWidth;
 };

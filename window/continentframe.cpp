@@ -35,7 +35,8 @@ void ContinentFrame::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     // A shade darker than what it stands on, as the style's own border is.
-    painter.setPen(palette().color(backgroundRole()).darker(112));
+    painter.setPen(m_inkBorder ? palette().color(QPalette::WindowText)
+                               : palette().color(backgroundRole()).darker(112));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(border, 2, 2);
     style()->drawItemText(&painter, title, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic, palette(),

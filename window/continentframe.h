@@ -20,6 +20,13 @@ public:
     // The controls the frame shows, top to bottom as they stand.
     QWidgetList column() const;
 
+    // The border in the ink rather than a shade of the fill, as high
+    // contrast asks.
+    void setInkBorder(bool ink) { m_inkBorder = ink; update(); }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    bool m_inkBorder = false;
 };

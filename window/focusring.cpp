@@ -5,10 +5,6 @@
 #include <QApplication>
 #include <QPainter>
 
-namespace {
-constexpr int ringWidth = 2;
-}
-
 void drawFocusRing(QPainter &painter, const QRect &area, int width)
 {
     painter.fillRect(QRect(area.left(), area.top(), area.width(), width), look::ink);
@@ -31,6 +27,17 @@ FocusRing::FocusRing(QWidget *window, QList<QWidget *> watched)
             [this](QWidget *, QWidget *focused) { follow(focused); });
 }
 
+void FocusRing::setWidth(int width)
+{
+    m_width = width;
+    update();
+}
+
+void FocusRing::refresh()
+{
+    follow(QApplication::focusWidget());
+}
+
 void FocusRing::follow(QWidget *focused)
 {
     if (!focused || !m_watched.contains(focused)) {
@@ -46,5 +53,5 @@ void FocusRing::follow(QWidget *focused)
 void FocusRing::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    drawFocusRing(painter, rect(), ringWidth);
+    drawFocusRing(painter, rect(), m_width);
 }

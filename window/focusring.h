@@ -3,6 +3,8 @@
 // report area and the river list get one laid over their frames.
 #pragma once
 
+#include "look.h"
+
 #include <QFocusFrame>
 #include <QList>
 #include <QPointer>
@@ -22,6 +24,10 @@ class FocusRing : public QFocusFrame {
 public:
     FocusRing(QWidget *window, QList<QWidget *> watched);
 
+    void setWidth(int width);
+    // Round the focused control again, after the controls moved or grew.
+    void refresh();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
@@ -29,4 +35,5 @@ private:
     void follow(QWidget *focused);
 
     QList<QPointer<QWidget>> m_watched;
+    int m_width = look::focusRingWidth;
 };

@@ -12,9 +12,58 @@
 
 namespace look {
 
-QFont windowFont()
+QRect scaled(const QRect &place, qreal textScale)
 {
-    return QFont(QStringLiteral("Times New Roman"), 12);
+    if (textScale == 1)
+        return place;
+    const auto edge = [textScale](int pixels) { return int(std::lround(pixels * textScale)); };
+    return QRect(QPoint(edge(place.left()), edge(place.top())),
+                 QPoint(edge(place.left() + place.width()) - 1, edge(place.top() + place.height()) - 1));
+}
+
+QSize scaled(const QSize &size, qreal textScale)
+{
+    return scaled(QRect(QPoint(), size), textScale).size();
+}
+
+QFont windowFont(qreal textScale)
+{
+    QFont font(QStringLiteral("Times New Roman"), 12);
+    if (textScale != 1)
+        font.setPointSizeF(12 * textScale);
+    return font;
+}
+
+double contrast(const QColor &a, const QColor &b)
+{
+    // Relative luminance: the sRGB curve undone, channels weighed by the eye.
+    const auto luminance = [](const QColor &colour) {
+        const auto linear = [](double channel) {
+            return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+        };
+        const QColor rgb = colour.toRgb();
+        return 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) + 0.0722 * linear(rgb.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor readableBackground(const QColor &background, const QColor &text)
+{
+    // Toward black under light text, toward white under dark, in small steps
+    // of the same hue, stopping at the first that reaches the contrast; at
+    // the far end it is as much as the text allows.
+    const QColor far = contrast(text, Qt::black) > contrast(text, Qt::white) ? QColor(Qt::black)
+                                                                            : QColor(Qt::white);
+    QColor shade = background.toRgb();
+    for (int step = 1; step <= 20 && contrast(shade, text) < textContrast; ++step) {
+        const qreal t = step / 20.0;
+        const QColor from = background.toRgb();
+        shade = QColor::fromRgbF(float(from.redF() + (far.redF() - from.redF()) * t),
+                                 float(from.greenF() + (far.greenF() - from.greenF()) * t),
+                                 float(from.blueF() + (far.blueF() - from.blueF()) * t));
+    }
+    return shade;
 }
 
 int riverRowHeight(const QFont &font)
@@ -59,10 +108,10 @@ void colour(QWidget *widget, const QColor &background)
     widget->setAutoFillBackground(true);
 }
 
-void colourWindow(QWidget *window)
+void colourWindow(QWidget *window, const QColor &background)
 {
     QPalette palette = window->palette();
-    palette.setColor(QPalette::Window, windowColour);
+    palette.setColor(QPalette::Window, background);
     window->setPalette(palette);
     window->setAutoFillBackground(true);
 }

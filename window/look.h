@@ -57,8 +57,37 @@ inline constexpr QColor ink{0, 0, 0};
 // round a black dot.
 inline constexpr QColor circleColour{255, 255, 255};
 
+// A desktop may ask for larger text (GNOME's "Large Text" asks for 1.25).
+// The window then grows by the same factor, its font and every place in it,
+// as it grows with a denser screen; GNOME lets the factor go from 0.5 to 3.
+inline constexpr qreal smallestTextScale = 0.5;
+inline constexpr qreal largestTextScale = 3.0;
+
+// A place at a text scale. Its edges are scaled and rounded, not its size,
+// so that controls that meet at one scale meet at every other.
+QRect scaled(const QRect &place, qreal textScale);
+QSize scaled(const QSize &size, qreal textScale);
+
 // Every control takes the window's font.
-QFont windowFont();
+QFont windowFont(qreal textScale = 1);
+
+// Under a desktop's high contrast the program's own fills give way to plain
+// white, on which the ink stands at 21:1, and the focus rings grow thicker.
+inline constexpr QColor highContrastFill{255, 255, 255};
+inline constexpr int focusRingWidth = 2;
+inline constexpr int highContrastFocusRingWidth = 3;
+
+// The least contrast any text of the window has with what it stands on.
+inline constexpr double textContrast = 7.0;
+
+// The contrast of two colours as readers of the accessibility guidelines
+// measure it, from 1 (the same) to 21 (black on white).
+double contrast(const QColor &a, const QColor &b);
+
+// A background as near the given one as lets the text on it reach
+// textContrast: darker under light text, lighter under dark text. A
+// desktop's selection colours, made for a quick glance, often fall short.
+QColor readableBackground(const QColor &background, const QColor &text);
 
 // River rows are tall enough for the ink of every river name in the font,
 // each name's text centred in its row as the style centres it.
@@ -71,6 +100,6 @@ void colour(QWidget *widget, const QColor &background);
 // Fills the window with its colour and nothing more: the window draws no
 // text of its own, and the report area and the river list inside it keep
 // the desktop's scheme whole, scroll bars included.
-void colourWindow(QWidget *window);
+void colourWindow(QWidget *window, const QColor &background = windowColour);
 
 } // namespace look

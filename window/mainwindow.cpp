@@ -14,6 +14,10 @@
 #include <QButtonGroup>
 #include <QImageReader>
 #include <QLabel>
+#include <QScreen>
+
+#include <algorithm>
+#include <cmath>
 
 MainWindow::MainWindow(QWidget *parent)
     : QWidget(parent, look::windowFlags)
@@ -25,18 +29,18 @@ MainWindow::MainWindow(QWidget *parent)
     QImageReader icon(QStringLiteral(":/org.example.ContinentsRivers.png"), "png");
     icon.setAutoDetectImageFormat(false);
     setWindowIcon(QPixmap::fromImage(icon.read()));
-    setFixedSize(look::clientArea);
-    look::colourWindow(this);
     setFont(look::windowFont());
 
     createReportArea();
     createLabels();
     createContinentGroup();
     createRiverLists();
+    layOut();
+    colourControls();
     setTabOrder();
     routeClicks();
     nameForAssistiveTechnology();
-    new FocusRing(this, {reportArea, riverList});
+    focusRing = new FocusRing(this, {reportArea, riverList});
 
     setReportText(texts::statement);
     reportArea->setFocus();
@@ -49,30 +53,25 @@ void MainWindow::createReportArea()
 {
     reportArea = new ReportArea(this);
     reportArea->setObjectName(QStringLiteral("Text1_0"));
-    reportArea->setGeometry(look::reportArea);
 }
 
 void MainWindow::createLabels()
 {
-    const auto makeLabel = [this](const char *name, std::string_view caption, QRect place) {
+    const auto makeLabel = [this](const char *name, std::string_view caption) {
         auto *label = new QLabel(fromUtf8(caption), this);
         label->setObjectName(QLatin1String(name));
-        label->setGeometry(place);
         label->setAlignment(Qt::AlignCenter);
-        look::colour(label, look::labelColour);
         return label;
     };
-    heading = makeLabel("Label1_0", texts::heading, look::heading);
-    riversLabel = makeLabel("Label1_1", texts::riversLabel, look::riversLabel);
+    heading = makeLabel("Label1_0", texts::heading);
+    riversLabel = makeLabel("Label1_1", texts::riversLabel);
 }
 
 void MainWindow::createContinentGroup()
 {
     continentFrame = new ContinentFrame(fromUtf8(texts::continentsFrame), this);
     continentFrame->setObjectName(QStringLiteral("Frame1"));
-    continentFrame->setGeometry(look::continentFrame);
     continentFrame->setFocusPolicy(Qt::NoFocus);
-    look::colour(continentFrame, look::windowColour);
 
     // The group keeps at most one of the buttons checked, and tells which
     // one a click chose by its continent code.
@@ -80,8 +79,6 @@ void MainWindow::createContinentGroup()
     for (int code = 0; code < int(continentButtons.size()); ++code) {
         auto *button = new ContinentButton(fromUtf8(catalogue::continents[code]), continentFrame);
         button->setObjectName(QStringLiteral("Option1_%1").arg(code));
-        button->setGeometry(look::continentButton(code));
-        look::colour(button, look::continentColour);
         continentButtons[code] = button;
         continentGroup->addButton(button, code);
     }
@@ -91,20 +88,15 @@ void MainWindow::createContinentGroup()
     // descenders of a caption.
     for (auto it = continentButtons.rbegin(); it != continentButtons.rend(); ++it)
         (*it)->raise();
-    const int covered = continentButtons[0]->geometry().bottom() + 1 - continentButtons[1]->y();
-    for (auto *button : continentButtons)
-        button->setCoveredRows(covered);
 }
 
 void MainWindow::createRiverLists()
 {
     riverList = new RiverList(this);
     riverList->setObjectName(QStringLiteral("List1_0"));
-    riverList->setGeometry(look::riverList);
 
     codeList = new QListWidget(this);
     codeList->setObjectName(QStringLiteral("List1_1"));
-    codeList->setGeometry(look::codeList);
     codeList->setFocusPolicy(Qt::NoFocus);
     codeList->hide();
 
@@ -118,6 +110,71 @@ void MainWindow::createRiverLists()
     }
     riverList->addItems(names);
     codeList->addItems(codes);
+}
+
+// Every place at the current text scale.
+void MainWindow::layOut()
+{
+    const qreal scale = m_textScale;
+    setFixedSize(look::scaled(look::clientArea, scale));
+    reportArea->setGeometry(look::scaled(look::reportArea, scale));
+    heading->setGeometry(look::scaled(look::heading, scale));
+    riversLabel->setGeometry(look::scaled(look::riversLabel, scale));
+    continentFrame->setGeometry(look::scaled(look::continentFrame, scale));
+    for (int code = 0; code < int(continentButtons.size()); ++code)
+        continentButtons[code]->setGeometry(look::scaled(look::continentButton(code), scale));
+    const int covered = continentButtons[0]->geometry().bottom() + 1 - continentButtons[1]->y();
+    for (auto *button : continentButtons)
+        button->setCoveredRows(covered);
+    riverList->setGeometry(look::scaled(look::riverList, scale));
+    codeList->setGeometry(look::scaled(look::codeList, scale));
+}
+
+void MainWindow::colourControls()
+{
+    const auto fill = [this](const QColor &own) { return m_highContrast ? look::highContrastFill : own; };
+    look::colourWindow(this, fill(look::windowColour));
+    look::colour(heading, fill(look::labelColour));
+    look::colour(riversLabel, fill(look::labelColour));
+    look::colour(continentFrame, fill(look::windowColour));
+    continentFrame->setInkBorder(m_highContrast);
+    const int ring = m_highContrast ? look::highContrastFocusRingWidth : look::focusRingWidth;
+    for (auto *button : continentButtons) {
+        look::colour(button, fill(look::continentColour));
+        button->setFocusRingWidth(ring);
+    }
+    if (focusRing)
+        focusRing->setWidth(ring);
+}
+
+void MainWindow::setTextScale(qreal factor)
+{
+    factor = std::clamp(factor, look::smallestTextScale, look::largestTextScale);
+    // No larger than the work area holds, frame included where the window
+    // has one yet; never smaller than the window's own size for that.
+    if (factor > 1 && screen()) {
+        const QSize room = screen()->availableGeometry().size() - (frameGeometry().size() - size());
+        const QSize client = look::clientArea;
+        const qreal fits = std::min(qreal(room.width()) / client.width(), qreal(room.height()) / client.height());
+        factor = std::max<qreal>(1, std::min(factor, std::floor(fits * 100) / 100));
+    }
+    if (factor == m_textScale)
+        return;
+    m_textScale = factor;
+    setFont(look::windowFont(factor));
+    layOut();
+    // A list scrolled to its chosen river keeps it in sight.
+    if (riverList->currentIndex().isValid())
+        riverList->scrollTo(riverList->currentIndex());
+    focusRing->refresh();
+}
+
+void MainWindow::setHighContrast(bool on)
+{
+    if (on == m_highContrast)
+        return;
+    m_highContrast = on;
+    colourControls();
 }
 
 void MainWindow::setTabOrder()

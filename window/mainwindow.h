@@ -18,6 +18,7 @@
 
 class ContinentButton;
 class ContinentFrame;
+class FocusRing;
 class QButtonGroup;
 class QLabel;
 class QListWidget;
@@ -42,6 +43,17 @@ public:
 
     enum class Choice { Continent, River };
 
+    // The desktop's wishes for every program's look, followed while the
+    // window is open; the focus and the choice stay as they are.
+    // Text at this many times its size, and the whole window with it, as
+    // far as the screen's work area holds it.
+    void setTextScale(qreal factor);
+    qreal textScale() const { return m_textScale; }
+    // Plain white fills, an ink border round the continents and thicker
+    // focus rings; the program's own colours when off.
+    void setHighContrast(bool on);
+    bool highContrast() const { return m_highContrast; }
+
 signals:
     // Round the controller's answer to each click of the pupil's, with the
     // kind of control clicked. The controller's own changes of selection
@@ -57,6 +69,8 @@ private:
     void setTabOrder();
     void routeClicks();
     void nameForAssistiveTechnology();
+    void layOut();
+    void colourControls();
 
     ReportArea *reportArea = nullptr;
     QLabel *heading = nullptr;
@@ -67,6 +81,9 @@ private:
     RiverList *riverList = nullptr;
     // The continent codes, item for item beside the river names; never shown.
     QListWidget *codeList = nullptr;
+    FocusRing *focusRing = nullptr;
+    qreal m_textScale = 1;
+    bool m_highContrast = false;
 
     SelectionController controller{*this};
 };

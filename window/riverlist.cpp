@@ -6,6 +6,8 @@
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <map>
+#include <utility>
 
 namespace {
 
@@ -28,9 +30,40 @@ public:
         return size;
     }
 
+    // The chosen river stands out by more than its colour: its name is
+    // underlined. Its colours are the desktop's selection colours, with the
+    // band darkened or lightened where they fall short of the contrast that
+    // every text of the window has.
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        if (!(option.state & QStyle::State_Selected)) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem chosen(option);
+        chosen.font.setUnderline(true);
+        for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+            const QColor band = chosen.palette.color(group, QPalette::Highlight);
+            const QColor text = chosen.palette.color(group, QPalette::HighlightedText);
+            chosen.palette.setColor(group, QPalette::Highlight, readable(band, text));
+        }
+        QStyledItemDelegate::paint(painter, chosen, index);
+    }
+
 private:
+    // The scheme changes seldom, and the chosen row is painted often.
+    QColor readable(const QColor &band, const QColor &text) const
+    {
+        const auto key = std::pair(band.rgba(), text.rgba());
+        auto found = shades.find(key);
+        if (found == shades.end())
+            found = shades.emplace(key, look::readableBackground(band, text)).first;
+        return found->second;
+    }
+
     mutable QFont measuredFont;
     mutable int inkHeight = -1;
+    mutable std::map<std::pair<QRgb, QRgb>, QColor> shades;
 };
 
 } // namespace
