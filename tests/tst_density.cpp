@@ -18,9 +18,11 @@
 #include <optional>
 
 // Run once for each scale factor a school screen may have (QT_SCALE_FACTOR
-// 1, 1.25, 1.5, 2, set by CTest). Nothing may be cut off: every caption and
-// river name fits the room its control gives it, measured in the control's
-// own font, and every line of the report area wraps inside it.
+// 1, 1.25, 1.5, 2, set by CTest), and once for each text scale a desktop may
+// ask for (RIVERS_TEXT_SCALE, as GNOME's Large Text and its larger steps
+// do). Nothing may be cut off: every caption and river name fits the room
+// its control gives it, measured in the control's own font, and every line
+// of the report area wraps inside it.
 class TestDensity : public QObject {
     Q_OBJECT
 
@@ -37,6 +39,7 @@ private slots:
 
 private:
     MainWindow *window = nullptr;
+    const qreal textScale = qEnvironmentVariable("RIVERS_TEXT_SCALE", QStringLiteral("1")).toDouble();
 };
 
 namespace {
@@ -47,6 +50,29 @@ QString measured(const QWidget *control, const QString &text, qreal width, qreal
         .arg(control->objectName(), text, QFontInfo(control->font()).family())
         .arg(width)
         .arg(room);
+}
+
+// At each text scale: the client area, and the rows at the top of each
+// continent's strip that the strip above covers. The window grows with the
+// text; the strips, 19 pixels tall and 16 apart at 1, overlap the more.
+struct AtScale {
+    qreal textScale;
+    QSize clientArea;
+    int coveredRows;
+};
+constexpr AtScale atScales[] = {
+    {1, {461, 359}, 3},
+    {1.25, {576, 449}, 4},
+    {1.5, {692, 539}, 5},
+    {2, {922, 718}, 6},
+};
+
+const AtScale *atScale(qreal textScale)
+{
+    for (const AtScale &known : atScales)
+        if (qFuzzyCompare(known.textScale, textScale))
+            return &known;
+    return nullptr;
 }
 
 // A glyph's outline may reach past an edge by less than this, in pixels:
@@ -82,7 +108,9 @@ std::optional<std::pair<QColor, QColor>> leftOverColour(QAbstractScrollArea *are
 
 void TestDensity::init()
 {
+    QVERIFY2(atScale(textScale), "RIVERS_TEXT_SCALE is none of the scales this test knows");
     window = new MainWindow;
+    window->setTextScale(textScale);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
 }
@@ -97,8 +125,10 @@ void TestDensity::windowKeepsItsProportions()
 {
     const qreal scale = window->devicePixelRatioF();
     const QSize pixels = window->grab().toImage().size();
-    QCOMPARE(window->size(), QSize(461, 359));
-    QVERIFY2(qAbs(pixels.width() - 461 * scale) <= 1 && qAbs(pixels.height() - 359 * scale) <= 1,
+    const QSize expected = atScale(textScale)->clientArea;
+    QCOMPARE(window->size(), expected);
+    QVERIFY2(qAbs(pixels.width() - expected.width() * scale) <= 1
+                 && qAbs(pixels.height() - expected.height() * scale) <= 1,
              qPrintable(QStringLiteral("%1x%2 at %3").arg(pixels.width()).arg(pixels.height()).arg(scale)));
 }
 
@@ -142,11 +172,10 @@ void TestDensity::captionsFit()
         const qreal width = metrics.horizontalAdvance(button->text());
         QVERIFY2(width <= contents.width() && button->rect().contains(contents),
                  qPrintable(measured(button, button->text(), width, contents.width())));
-        // The strip above covers this strip's top three rows: the strips
-        // are 19 pixels tall and stand 16 apart (Option1_0 has none above
-        // it, but its caption sits the same way). The letters must lie below
-        // them and above the strip's bottom.
-        constexpr int covered = 3;
+        // The strip above covers this strip's top rows (Option1_0 has none
+        // above it, but its caption sits the same way). The letters must lie
+        // below them and above the strip's bottom.
+        const int covered = atScale(textScale)->coveredRows;
         const auto [top, bottom] = inkRows(button->font(), button->text(), contents.height());
         QVERIFY2(contents.top() + top >= covered - fringe
                      && contents.top() + bottom <= button->height() + fringe,

@@ -7,6 +7,8 @@
 #include <QGroupBox>
 #include <QContextMenuEvent>
 #include <QFile>
+#include <QFocusFrame>
+#include <QScreen>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -59,6 +61,9 @@ private slots:
     void alreadySelectedContinentAgain();
     void reportCannotBeEdited();
     void contextMenusSpeakBulgarian();
+    void textScaleFollowedLive();
+    void textScaleWithinTheScreen_data();
+    void textScaleWithinTheScreen();
 
 private:
     MainWindow *window = nullptr;
@@ -417,6 +422,58 @@ void TestMainWindow::contextMenusSpeakBulgarian()
     QVERIFY(items.contains(QStringLiteral("&Копиране")));
     QVERIFY(items.contains(QStringLiteral("Превъртайте тук")));
     QCOMPARE(items.filter(QRegularExpression(QStringLiteral("[A-Za-z]"))), QStringList());
+}
+
+// A desktop's text scale changed while a pupil works: the window grows in
+// place and the focus, the choice and the report stay as they were, the
+// chosen river in sight and the focus ring round the list; back at 1, the
+// window is as it was.
+void TestMainWindow::textScaleFollowedLive()
+{
+    Controls c(*window);
+    c.rivers->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(c.rivers->hasFocus());
+    QTest::keyClick(c.rivers, Qt::Key_End);
+    QCOMPARE(c.selectedRiver(), 79);
+    const std::string report = window->reportText();
+    auto *ring = window->findChild<QFocusFrame *>();
+    QVERIFY(ring);
+
+    for (const auto &[scale, size] : {std::pair(1.5, QSize(692, 539)), std::pair(1.0, QSize(461, 359))}) {
+        window->setTextScale(scale);
+        QCOMPARE(window->size(), size);
+        QVERIFY(c.rivers->hasFocus());
+        QCOMPARE(c.selectedRiver(), 79);
+        QCOMPARE(c.checkedOption(), 1);
+        QCOMPARE(window->reportText(), report);
+        QVERIFY(c.rivers->viewport()->rect().contains(c.rivers->visualItemRect(c.rivers->item(79))));
+        QCOMPARE(ring->geometry(), c.rivers->geometry());
+        QCOMPARE(ring->isVisible(), true);
+    }
+}
+
+void TestMainWindow::textScaleWithinTheScreen_data()
+{
+    QTest::addColumn<qreal>("asked");
+    QTest::addColumn<QSize>("size");
+    // The screen is a school projector's 1024 by 768 (CTest gives the
+    // offscreen platform one), and the platform frames each window with 2
+    // pixels all round: 2.12 is the largest scale whose framed window the
+    // screen holds.
+    QTest::newRow("held whole") << 2.0 << QSize(922, 718);
+    QTest::newRow("too large for the screen") << 3.0 << QSize(977, 761);
+    QTest::newRow("beyond GNOME's largest") << 5.0 << QSize(977, 761);
+    QTest::newRow("smaller text") << 0.5 << QSize(231, 180);
+    QTest::newRow("below GNOME's smallest") << 0.1 << QSize(231, 180);
+}
+
+void TestMainWindow::textScaleWithinTheScreen()
+{
+    QFETCH(qreal, asked);
+    QFETCH(QSize, size);
+    QCOMPARE(window->screen()->availableGeometry().size(), QSize(1024, 768));
+    window->setTextScale(asked);
+    QCOMPARE(window->size(), size);
 }
 
 QTEST_MAIN(TestMainWindow)

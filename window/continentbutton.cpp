@@ -19,11 +19,19 @@ bool ContinentButton::hitButton(const QPoint &position) const
 // Fusion's own mark, a faint frame round the caption, stays too.
 void ContinentButton::paintEvent(QPaintEvent *event)
 {
+    const QRect ring = rect().adjusted(0, m_coveredRows, 0, 0);
     if (hasFocus()) {
         QPainter painter(this);
-        drawFocusRing(painter, rect().adjusted(0, m_coveredRows, 0, 0), m_ringWidth);
+        drawFocusRing(painter, ring, m_ringWidth);
     }
     QRadioButton::paintEvent(event);
+    // The circle reaches the strip's left edge; the ring's sides go over it,
+    // so that the ring is as thick all round.
+    if (hasFocus()) {
+        QPainter painter(this);
+        painter.fillRect(QRect(ring.left(), ring.top(), m_ringWidth, ring.height()), look::ink);
+        painter.fillRect(QRect(ring.right() - m_ringWidth + 1, ring.top(), m_ringWidth, ring.height()), look::ink);
+    }
 }
 
 // Qt paints a pressed button at once, before the press's event is over, and

@@ -13,6 +13,7 @@
 
 #include <QButtonGroup>
 #include <QImageReader>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QScreen>
 
@@ -126,8 +127,39 @@ void MainWindow::layOut()
     const int covered = continentButtons[0]->geometry().bottom() + 1 - continentButtons[1]->y();
     for (auto *button : continentButtons)
         button->setCoveredRows(covered);
+    fitContinentCaptions(covered);
     riverList->setGeometry(look::scaled(look::riverList, scale));
     codeList->setGeometry(look::scaled(look::codeList, scale));
+}
+
+// The strips overlap the more, the larger the scale, while a font's ascent
+// and descent do not grow quite in step with its size: at 1.25 the tops of
+// ф and й would reach into the rows the strip above covers. The continents
+// then take the window's font made as much smaller as it takes, a quarter
+// of a point at a time, their captions centred in the strip as the style
+// centres them.
+void MainWindow::fitContinentCaptions(int covered)
+{
+    if (m_textScale == 1 && !continentButtons[0]->testAttribute(Qt::WA_SetFont))
+        return;
+    QFont font = this->font();
+    if (m_textScale != 1) {
+        const int height = continentButtons[0]->height();
+        const auto fits = [&](const QFont &candidate) {
+            const QFontMetricsF metrics(candidate);
+            const qreal baseline = (height - metrics.height()) / 2 + metrics.ascent();
+            for (auto *button : continentButtons) {
+                const QRectF ink = metrics.tightBoundingRect(button->text());
+                if (baseline + ink.top() < covered || baseline + ink.bottom() > height)
+                    return false;
+            }
+            return true;
+        };
+        while (!fits(font) && font.pointSizeF() > 6)
+            font.setPointSizeF(font.pointSizeF() - 0.25);
+    }
+    for (auto *button : continentButtons)
+        button->setFont(font);
 }
 
 void MainWindow::colourControls()

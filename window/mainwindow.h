@@ -70,6 +70,7 @@ private:
     void routeClicks();
     void nameForAssistiveTechnology();
     void layOut();
+    void fitContinentCaptions(int covered);
     void colourControls();
 
     ReportArea *reportArea = nullptr;
