@@ -48,6 +48,12 @@ DesktopSettings::DesktopSettings(const QDBusConnection &bus, QObject *parent)
     if (!bus.isConnected())
         return;
     QDBusConnection connection(bus);
+    // Qt D-Bus finds the slot's argument types by name, and knows a
+    // QDBusVariant by its name only once something has asked for its type;
+    // before that the connection fails without a word. Qt's AT-SPI bridge
+    // asks, so only a program with no screen reader listening missed every
+    // change.
+    qRegisterMetaType<QDBusVariant>();
     // A portal that starts later is followed too: Qt D-Bus watches the name.
     connection.connect(portal, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
                        SLOT(settingChanged(QString, QString, QDBusVariant)));

@@ -67,12 +67,14 @@ private slots:
     void cleanupTestCase();
     void init();
     void cleanup();
+    // First: every test after it asks for the QDBusVariant type, which a
+    // program with no screen reader has never done before it listens.
+    void portalStartedLater();
     void readBeforeTheWindowShows_data();
     void readBeforeTheWindowShows();
     void noPortal();
     void hungPortalDelaysLittle();
     void changesFollowed();
-    void portalStartedLater();
     void textScaleLeftToX11();
 
 private:
