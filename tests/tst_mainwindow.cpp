@@ -64,6 +64,7 @@ private slots:
     void textScaleFollowedLive();
     void textScaleWithinTheScreen_data();
     void textScaleWithinTheScreen();
+    void textScaleAskedBeforeTheFrameIsKnown();
 
 private:
     MainWindow *window = nullptr;
@@ -474,6 +475,17 @@ void TestMainWindow::textScaleWithinTheScreen()
     QCOMPARE(window->screen()->availableGeometry().size(), QSize(1024, 768));
     window->setTextScale(asked);
     QCOMPARE(window->size(), size);
+}
+
+// Asked for before the window first shows, as at start, the scale is fitted
+// again once the platform's frame is known, and with it.
+void TestMainWindow::textScaleAskedBeforeTheFrameIsKnown()
+{
+    MainWindow fresh;
+    fresh.setTextScale(3);
+    fresh.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+    QCOMPARE(fresh.size(), QSize(977, 761));
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -12,8 +12,8 @@
 #include "utf8.h"
 
 #include <QButtonGroup>
-#include <QImageReader>
 #include <QFontMetricsF>
+#include <QImageReader>
 #include <QLabel>
 #include <QScreen>
 
@@ -133,8 +133,8 @@ void MainWindow::layOut()
 }
 
 // The strips overlap the more, the larger the scale, while a font's ascent
-// and descent do not grow quite in step with its size: at 1.25 the tops of
-// ф and й would reach into the rows the strip above covers. The continents
+// and descent do not grow quite in step with its size: at 1.25 the top of
+// the ф in Африка would reach into the rows the strip above covers. The continents
 // then take the window's font made as much smaller as it takes, a quarter
 // of a point at a time, their captions centred in the strip as the style
 // centres them.
@@ -181,6 +181,7 @@ void MainWindow::colourControls()
 
 void MainWindow::setTextScale(qreal factor)
 {
+    m_askedTextScale = factor;
     factor = std::clamp(factor, look::smallestTextScale, look::largestTextScale);
     // No larger than the work area holds, frame included where the window
     // has one yet; never smaller than the window's own size for that.
@@ -199,6 +200,16 @@ void MainWindow::setTextScale(qreal factor)
     if (riverList->currentIndex().isValid())
         riverList->scrollTo(riverList->currentIndex());
     focusRing->refresh();
+}
+
+// A frame the platform draws itself, as Qt does on Wayland, is known only
+// once the window first shows, and then it must fit too: the window is
+// fitted again before anything is drawn.
+void MainWindow::setVisible(bool visible)
+{
+    QWidget::setVisible(visible);
+    if (visible && m_askedTextScale > 1)
+        setTextScale(m_askedTextScale);
 }
 
 void MainWindow::setHighContrast(bool on)

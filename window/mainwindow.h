@@ -54,6 +54,8 @@ public:
     void setHighContrast(bool on);
     bool highContrast() const { return m_highContrast; }
 
+    void setVisible(bool visible) override;
+
 signals:
     // Round the controller's answer to each click of the pupil's, with the
     // kind of control clicked. The controller's own changes of selection
@@ -84,6 +86,8 @@ private:
     QListWidget *codeList = nullptr;
     FocusRing *focusRing = nullptr;
     qreal m_textScale = 1;
+    // What the desktop asked for, which the screen may not hold whole.
+    qreal m_askedTextScale = 1;
     bool m_highContrast = false;
 
     SelectionController controller{*this};
