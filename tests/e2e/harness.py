@@ -259,6 +259,59 @@ class Processes:
             if stream:
                 stream.close()
 
+    def _start_x(self, size=(1024, 768)):
+        # Xvfb picks a free display itself and names it once it takes
+        # connections, so test runs side by side never meet. Without
+        # -noreset it starts afresh whenever its last client leaves, as the
+        # first checks for the window manager do, and a window manager that
+        # connects just then ends at once (one start in six, here).
+        read_end, write_end = os.pipe()
+        xvfb = self.start("Xvfb", ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                                   "%dx%dx24" % size, "-nolisten", "tcp", "-noreset"],
+                          pass_fds=(write_end,))
+        os.close(write_end)
+        with os.fdopen(read_end, "rb") as pipe:
+            display = read_line(pipe, "the X server")
+        check(xvfb.poll() is None, "the X server stopped")
+        self.env["DISPLAY"] = ":" + display
+
+    def _start_bus(self):
+        config = os.path.join(self.scratch, "bus.conf")
+        with open(config, "w") as out:
+            out.write(BUS_CONFIG.format(dir=self.scratch))
+        bus = self.start("dbus-daemon", ["dbus-daemon", "--config-file", config, "--nofork",
+                                         "--print-address=1"], stdout=subprocess.PIPE)
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = read_line(bus.stdout, "the session bus")
+
+    def _has_owner(self, name, *bus):
+        reply = self.run("dbus-send", *(bus or ["--session"]), "--print-reply",
+                         "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+                         "org.freedesktop.DBus.NameHasOwner", "string:" + name, check=False)
+        return "true" in (reply or "")
+
+    def start_accessibility(self, enabled=True):
+        """Starts the accessibility bus and its registry, as a desktop does
+        for a screen reader, and waits until the registry answers on it.
+        With enabled, the bus also tells programs that assistive technology
+        is listening, as a screen reader would on starting; without, that is
+        left to the screen reader the test runs. The bus keeps that setting
+        in GSettings, here in its own memory rather than in a dconf database
+        of the machine's."""
+        self.start("a11y-bus", ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
+                   env=dict(self.env, GSETTINGS_BACKEND="memory"))
+        poll("the accessibility bus", lambda: self._has_owner("org.a11y.Bus"))
+        address = re.search(r'string "([^"]+)"', self.run(
+            "dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+            "org.a11y.Bus.GetAddress")).group(1)
+        self.accessibility_bus = address
+        self.start("registry", ["/usr/libexec/at-spi2-registryd"])
+        poll("the accessibility registry",
+             lambda: self._has_owner("org.a11y.atspi.Registry", "--bus=" + address))
+        if enabled:
+            self.run("dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
+                     "/org/a11y/bus", "org.freedesktop.DBus.Properties.Set",
+                     "string:org.a11y.Status", "string:IsEnabled", "variant:boolean:true")
+
     def log(self, name):
         with open(os.path.join(self.scratch, name + ".log"), "rb") as log:
             return log.read().decode(errors="replace")
@@ -268,11 +321,11 @@ class Processes:
         return "".join("--- %s printed:\n%s\n" % (name, self.log(name)[-tail:])
                        for name, _ in self.processes)
 
-    def run(self, *command, deadline=DEADLINE, check=True):
+    def run(self, *command, deadline=DEADLINE, check=True, env=None):
         """A short client (xdotool, xclip, import): its output; a failure
         if it fails, unless check is off, when it gives None."""
         try:
-            done = subprocess.run(command, env=self.env, stdin=subprocess.DEVNULL,
+            done = subprocess.run(command, env=env or self.env, stdin=subprocess.DEVNULL,
                                   capture_output=True, timeout=deadline)
         except subprocess.TimeoutExpired:
             raise Failure("%s took longer than %gs" % (command[0], deadline))
@@ -323,30 +376,6 @@ class Desktop(Processes):
         if self.accessibility:
             self.start_accessibility(enabled=self.accessibility == "enabled")
 
-    def _start_x(self):
-        # Xvfb picks a free display itself and names it once it takes
-        # connections, so test runs side by side never meet. Without
-        # -noreset it starts afresh whenever its last client leaves, as the
-        # first checks for the window manager do, and a window manager that
-        # connects just then ends at once (one start in six, here).
-        read_end, write_end = os.pipe()
-        xvfb = self.start("Xvfb", ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                                   "1024x768x24", "-nolisten", "tcp", "-noreset"],
-                          pass_fds=(write_end,))
-        os.close(write_end)
-        with os.fdopen(read_end, "rb") as pipe:
-            display = read_line(pipe, "the X server")
-        check(xvfb.poll() is None, "the X server stopped")
-        self.env["DISPLAY"] = ":" + display
-
-    def _start_bus(self):
-        config = os.path.join(self.scratch, "bus.conf")
-        with open(config, "w") as out:
-            out.write(BUS_CONFIG.format(dir=self.scratch))
-        bus = self.start("dbus-daemon", ["dbus-daemon", "--config-file", config, "--nofork",
-                                         "--print-address=1"], stdout=subprocess.PIPE)
-        self.env["DBUS_SESSION_BUS_ADDRESS"] = read_line(bus.stdout, "the session bus")
-
     def program_window(self, focused=True):
         """The program's window once it shows (its X id), and, with focused,
         once it also has the keyboard focus."""
@@ -369,35 +398,6 @@ class Desktop(Processes):
             raise Failure("import took longer than %gs" % DEADLINE)
         check(shot.returncode == 0, "import failed: " + shot.stderr.decode(errors="replace"))
         return Image(shot.stdout)
-
-    def _has_owner(self, name, *bus):
-        reply = self.run("dbus-send", *(bus or ["--session"]), "--print-reply",
-                         "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
-                         "org.freedesktop.DBus.NameHasOwner", "string:" + name, check=False)
-        return "true" in (reply or "")
-
-    def start_accessibility(self, enabled=True):
-        """Starts the accessibility bus and its registry, as a desktop does
-        for a screen reader, and waits until the registry answers on it.
-        With enabled, the bus also tells programs that assistive technology
-        is listening, as a screen reader would on starting; without, that is
-        left to the screen reader the test runs. The bus keeps that setting
-        in GSettings, here in its own memory rather than in a dconf database
-        of the machine's."""
-        self.start("a11y-bus", ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
-                   env=dict(self.env, GSETTINGS_BACKEND="memory"))
-        poll("the accessibility bus", lambda: self._has_owner("org.a11y.Bus"))
-        address = re.search(r'string "([^"]+)"', self.run(
-            "dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
-            "org.a11y.Bus.GetAddress")).group(1)
-        self.accessibility_bus = address
-        self.start("registry", ["/usr/libexec/at-spi2-registryd"])
-        poll("the accessibility registry",
-             lambda: self._has_owner("org.a11y.atspi.Registry", "--bus=" + address))
-        if enabled:
-            self.run("dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
-                     "/org/a11y/bus", "org.freedesktop.DBus.Properties.Set",
-                     "string:org.a11y.Status", "string:IsEnabled", "variant:boolean:true")
 
     def centre_of(self, role, name, program="continents-rivers"):
         """The screen point at the middle of the program's control with this
@@ -430,22 +430,43 @@ class Weston(Processes):
     own in a runtime folder of its own, with its debug protocols on so that
     weston-screenshooter may read the screen; and the clients started on it,
     each with both its streams in its log, since a client's output too is
-    checked."""
+    checked. With keyboard, weston runs instead in a window of an Xvfb of its
+    own, through which real X input (xdotool) reaches its clients as a
+    keyboard's keys; with bus, the clients share a private session bus."""
 
-    def __init__(self):
+    def __init__(self, size=(1024, 768), keyboard=False, bus=False):
         super().__init__("rivers-wayland-")
+        self.size = size
+        self.keyboard = keyboard
+        self.bus = bus
 
     def start(self, name, command, **options):
-        return super().start(name, command, output_too=True, cwd=self.scratch, **options)
+        return super().start(name, command, output_too="stdout" not in options,
+                             cwd=self.scratch, **options)
 
     def _begin(self):
-        weston = self.start("weston", ["weston", "--backend=headless-backend.so",
-                                       "--use-pixman", "--width=1024", "--height=768",
+        backend = "headless-backend.so"
+        if self.keyboard:
+            self._start_x(self.size)
+            backend = "x11-backend.so"
+        if self.bus:
+            self._start_bus()
+        width, height = self.size
+        weston = self.start("weston", ["weston", "--backend=" + backend,
+                                       "--use-pixman", "--width=%d" % width,
+                                       "--height=%d" % height,
                                        "--socket=" + WESTON_SOCKET, "--idle-time=0", "--debug"])
         poll("weston's socket", lambda: weston.poll() is not None
              or os.path.exists(os.path.join(self.runtime, WESTON_SOCKET)))
         check(weston.poll() is None, "weston stopped:\n" + self.log("weston"))
         self.env["WAYLAND_DISPLAY"] = WESTON_SOCKET
+        if self.keyboard:
+            # Its clients are Wayland's alone; the X server is the keyboard's.
+            self.host_display = self.env.pop("DISPLAY")
+
+    def keys(self, *names):
+        """Real key presses, through the X window weston shows in."""
+        self.run("xdotool", "key", "--delay", "30", *names, env=dict(self.env, DISPLAY=self.host_display))
 
 
 def ended_from_outside():
