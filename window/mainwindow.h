@@ -48,11 +48,9 @@ public:
     // Text at this many times its size, and the whole window with it, as
     // far as the screen's work area holds it.
     void setTextScale(qreal factor);
-    qreal textScale() const { return m_textScale; }
     // Plain white fills, an ink border round the continents and thicker
     // focus rings; the program's own colours when off.
     void setHighContrast(bool on);
-    bool highContrast() const { return m_highContrast; }
 
     void setVisible(bool visible) override;
 
