@@ -169,19 +169,26 @@ def on_x11(program):
         dpi_is(desktop, 144)
         wanted = SIZES[1.5]
 
+        seen = []
+
+        def past(now):
+            return now[0] > wanted[0] or now[1] > wanted[1]
+
         def resized():
             check(running.poll() is None, "the program ended:\n" + desktop.log("program"))
-            now = size(desktop, window)
-            check(now[0] <= wanted[0] and now[1] <= wanted[1],
-                  "at 1.5 the window grew to %dx%d, past %dx%d: the factor counted twice"
-                  % (*now, *wanted))
-            return now == wanted
+            seen[:] = [size(desktop, window)]
+            return seen[0] == wanted or past(seen[0])
         try:
             poll("the window at %dx%d" % wanted, resized)
         except Failure:
             raise Failure("at 1.5 and 144 dots per inch the window stays %dx%d, not %dx%d"
-                          % (*size(desktop, window), *wanted))
+                          % (*seen[0], *wanted))
         state = accessible_state(desktop)
+        # Qt's scaling and the program's, were both applied, need not come
+        # in one step: read again a moment later.
+        now = size(desktop, window)
+        check(not past(now), "at 1.5 the window grew to %dx%d, past %dx%d: the factor counted twice"
+              % (*now, *wanted))
         check(state == before, "at 1.5 the choice or focus changed: %s, before %s" % (state, before))
         check(not desktop.log("program").strip(), "the program printed:\n" + desktop.log("program"))
 
