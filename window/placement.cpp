@@ -61,6 +61,12 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+        // Qt 6.8 keeps the screen's dots per inch at 96 and tells only the
+        // window that its ratio changed; outside of Qt's telling.
+        if (event->type() == QEvent::DevicePixelRatioChange)
+            QMetaObject::invokeMethod(this, &ScreenScaleFollower::follow, Qt::QueuedConnection);
+#endif
         if (m_redraw && event->type() == QEvent::Expose && m_window->isExposed()) {
             m_redraw = false;
             m_widget->update();
@@ -74,6 +80,7 @@ private:
     void watch(QScreen *screen)
     {
         disconnect(m_screen);
+        // Qt 6.4 tells of the new ratio only through the screen.
         if (screen)
             m_screen = connect(screen, &QScreen::logicalDotsPerInchChanged, this,
                                &ScreenScaleFollower::follow);
