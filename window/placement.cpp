@@ -92,7 +92,16 @@ private:
             return;
         m_ratio = m_window->devicePixelRatio();
         m_redraw = true;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+        // Qt 6.8 takes the same size in the window's units for no change:
+        // a row more and back again, both asked before the window manager
+        // answers, which ends at the size wanted.
+        const QSize size = m_window->size();
+        m_window->resize(size + QSize(0, 1));
+        m_window->resize(size);
+#else
         m_window->resize(m_window->size());
+#endif
     }
 
     QWidget *m_widget;
