@@ -70,7 +70,11 @@ def session(shell, program):
     if "DISPLAY" in shell.env:
         dpi_is(shell, 144)
     size_is(1.5, SIZES[1.5])
-    printed = [line for line in shell.log("program").splitlines() if line.strip()]
+    # With GNOME's real portal, Qt 6.11 says it could not register the
+    # program's app id, its connection already tied to one; a bare Qt
+    # window that asks the portal nothing says the same, so it is Qt's.
+    printed = [line for line in shell.log("program").splitlines() if line.strip()
+               and "Failed to register with host portal" not in line]
     check(not printed, "the program printed:\n" + "\n".join(printed))
 
 
