@@ -208,6 +208,8 @@ void MainWindow::setTextScale(qreal factor)
 void MainWindow::setVisible(bool visible)
 {
     QWidget::setVisible(visible);
+    if (visible)
+        followScreenScale(*this);
     if (visible && m_askedTextScale > 1)
         setTextScale(m_askedTextScale);
 }

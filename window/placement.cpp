@@ -4,8 +4,11 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 namespace {
+
+const QString followerName = QStringLiteral("screenScaleFollower");
 
 constexpr Qt::WindowStates refusedStates = Qt::WindowMaximized | Qt::WindowFullScreen;
 
@@ -36,6 +39,78 @@ protected:
     }
 };
 
+// Qt 6.4 and 6.8 alike follow a new Xft/DPI in XSETTINGS, which GNOME's
+// settings daemon sets from the text scaling factor, by drawing at the new
+// scale, but keep the window's size in pixels: from the next paint on, the
+// window draws past its right and bottom edges, where it is cut off. Asked again for the
+// size it has, in its own units, the window takes its size in pixels at the
+// new scale, and its size hints with it. Its size in its own units is the
+// same, so Qt would draw again only what changes, over what the window
+// showed at the old scale: once the window shows at its new size, it is
+// drawn whole.
+class ScreenScaleFollower : public QObject {
+public:
+    ScreenScaleFollower(QWidget *widget, QWindow *window)
+        : QObject(window), m_widget(widget), m_window(window), m_ratio(window->devicePixelRatio())
+    {
+        connect(window, &QWindow::screenChanged, this, &ScreenScaleFollower::watch);
+        watch(window->screen());
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+        // Qt 6.8 keeps the screen's dots per inch at 96 and tells only the
+        // window that its ratio changed; outside of Qt's telling.
+        if (event->type() == QEvent::DevicePixelRatioChange)
+            QMetaObject::invokeMethod(this, &ScreenScaleFollower::follow, Qt::QueuedConnection);
+#endif
+        if (m_redraw && event->type() == QEvent::Expose && m_window->isExposed()) {
+            m_redraw = false;
+            m_widget->update();
+            for (QWidget *child : m_widget->findChildren<QWidget *>())
+                child->update();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void watch(QScreen *screen)
+    {
+        disconnect(m_screen);
+        // Qt 6.4 tells of the new ratio only through the screen.
+        if (screen)
+            m_screen = connect(screen, &QScreen::logicalDotsPerInchChanged, this,
+                               &ScreenScaleFollower::follow);
+    }
+
+    void follow()
+    {
+        if (m_window->devicePixelRatio() == m_ratio)
+            return;
+        m_ratio = m_window->devicePixelRatio();
+        m_redraw = true;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+        // Qt 6.8 takes the same size in the window's units for no change:
+        // a row more and back again, both asked before the window manager
+        // answers, which ends at the size wanted.
+        const QSize size = m_window->size();
+        m_window->resize(size + QSize(0, 1));
+        m_window->resize(size);
+#else
+        m_window->resize(m_window->size());
+#endif
+    }
+
+    QWidget *m_widget;
+    QWindow *m_window;
+    qreal m_ratio;
+    bool m_redraw = false;
+    QMetaObject::Connection m_screen;
+};
+
 } // namespace
 
 void centreOnScreen(QWidget &window)
@@ -56,4 +131,13 @@ void centreOnScreen(QWidget &window)
 void keepNormalState(QWidget &window)
 {
     window.installEventFilter(new NormalStateKeeper(&window));
+}
+
+void followScreenScale(QWidget &window)
+{
+    QWindow *handle = window.windowHandle();
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !handle
+        || handle->findChild<QObject *>(followerName, Qt::FindDirectChildrenOnly))
+        return;
+    (new ScreenScaleFollower(&window, handle))->setObjectName(followerName);
 }

@@ -9,6 +9,11 @@ class QWidget;
 // nothing.
 void centreOnScreen(QWidget &window);
 
+// Keeps the window's size in pixels in step with its screen's scale, on X11,
+// where the desktop may change that scale while the program runs. Call once
+// the window is shown.
+void followScreenScale(QWidget &window);
+
 // Undoes maximize and full screen whoever asks for them: the window
 // manager's menu, a keyboard shortcut or another program.
 void keepNormalState(QWidget &window);

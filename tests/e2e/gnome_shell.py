@@ -79,11 +79,14 @@ def shell_version():
 
 
 class GnomeShell(Desktop):
-    def __init__(self, evaluates=False):
+    def __init__(self, evaluates=False, stand_in_portal=True):
         """With evaluates, the nested shell too takes scripts to evaluate
-        (see evaluate); the headless one always does."""
+        (see evaluate); the headless one always does. Without
+        stand_in_portal, the headless shell runs no settings portal of the
+        test's own, for a test that starts GNOME's real one (portal.py)."""
         Processes.__init__(self, "rivers-gnome-")
         self.evaluates = evaluates
+        self.stand_in_portal = stand_in_portal
 
     def _begin(self):
         self.headless = shell_version() >= (49,)
@@ -123,7 +126,7 @@ class GnomeShell(Desktop):
         # The shell with its software rendering is by far the slowest thing
         # a test starts here; on a loaded machine it has taken over 40s.
         poll("GNOME Shell to start", started, deadline=3 * DEADLINE)
-        if self.headless:
+        if self.headless and self.stand_in_portal:
             # Qt's own title bar on GNOME reads the buttons to draw and the
             # colour scheme from the desktop portal, which GNOME's session
             # runs and this shell alone does not.

@@ -9,20 +9,22 @@ largest factor the output holds; a change while the program runs resizes
 the window in place, with the river chosen by keyboard still chosen and the
 focus still in the list, as read over AT-SPI.
 
-x11: GNOME hands the factor to X11 programs as Xft.dpi, which Qt scales by;
-the program must not apply the portal's factor on top. Both are set before
-it starts. (Qt 6.4 does not follow a change of Xft.dpi while it runs.)
+x11: GNOME's settings daemon for X11 programs (see xsettings.py) hands the
+factor over as Xft/DPI, which Qt scales by; the program must not apply the
+portal's factor on top. At 1.25 from the start, then changed to 1.5 while
+it runs: the window grows to the size at 1.5 and no further, keeps the
+choice and the focus, and is drawn whole, as a window started at 1.5.
 """
 
 import json
 import os
-import subprocess
 import sys
 
-from harness import DEADLINE, Desktop, Failure, check, main, poll, qt_version
+from harness import Desktop, Failure, check, main, poll
 from portal import read_setting, set_setting, start_portal
 from wayland import Compositor, client_area
 from window_manager import geometry
+from xsettings import dpi_is, start_xsettings
 
 INTERFACE = "org.gnome.desktop.interface"
 # The client area at each factor: 461x359, its edges scaled and rounded.
@@ -146,26 +148,67 @@ def on_weston(program):
 
 
 def on_x11(program):
-    def dpi_is(desktop, dpi):
-        # As GNOME's settings daemon hands the factor to X11 programs.
-        subprocess.run(["xrdb", "-nocpp", "-merge"], input=b"Xft.dpi: %d\n" % dpi,
-                       env=desktop.env, check=True, timeout=DEADLINE, capture_output=True)
-
     def size(desktop, window):
         return geometry(desktop, window)[2:]
 
     def session(desktop):
         start_portal(desktop)
         factor_is(desktop, 1.25)
-        dpi_is(desktop, 120)
+        start_xsettings(desktop, 120)
+        desktop.start_accessibility()
         running = desktop.start("program", [program])
-        window = desktop.program_window(focused=False)
+        window = desktop.program_window()
         shown = size(desktop, window)
         check(shown == SIZES[1.25], "at 1.25 and 120 dots per inch the window is %dx%d, not %dx%d"
               % (*shown, *SIZES[1.25]))
 
-        check(running.poll() is None, "the program ended")
+        desktop.run("xdotool", "key", "--delay", "30", *["Tab"] * 5, "Down")
+        before = poll("Амударя chosen", lambda: (lambda state: state if state["chosen"] == ["Амударя"]
+                                                 else None)(accessible_state(desktop)))
+        factor_is(desktop, 1.5)
+        dpi_is(desktop, 144)
+        wanted = SIZES[1.5]
+
+        seen = []
+
+        def past(now):
+            return now[0] > wanted[0] or now[1] > wanted[1]
+
+        def resized():
+            check(running.poll() is None, "the program ended:\n" + desktop.log("program"))
+            seen[:] = [size(desktop, window)]
+            return seen[0] == wanted or past(seen[0])
+        try:
+            poll("the window at %dx%d" % wanted, resized)
+        except Failure:
+            raise Failure("at 1.5 and 144 dots per inch the window stays %dx%d, not %dx%d"
+                          % (*seen[0], *wanted))
+        state = accessible_state(desktop)
+        # Qt's scaling and the program's, were both applied, need not come
+        # in one step: read again a moment later.
+        now = size(desktop, window)
+        check(not past(now), "at 1.5 the window grew to %dx%d, past %dx%d: the factor counted twice"
+              % (*now, *wanted))
+        check(state == before, "at 1.5 the choice or focus changed: %s, before %s" % (state, before))
         check(not desktop.log("program").strip(), "the program printed:\n" + desktop.log("program"))
+
+        # Drawn whole at the new scale: as a window started at 1.5 shows
+        # after the same keys, nothing left over from 1.25.
+        live = desktop.pixels(window)
+        desktop.end(running)
+        running = desktop.start("program-1.5", [program])
+        window = desktop.program_window()
+        desktop.run("xdotool", "key", "--delay", "30", *["Tab"] * 5, "Down")
+        poll("Амударя chosen", lambda: accessible_state(desktop) == before)
+        fresh = desktop.pixels(window)
+        check((fresh.width, fresh.height) == (live.width, live.height),
+              "a window started at 1.5 is %dx%d" % (fresh.width, fresh.height))
+        # Qt's style draws the scroll bars' arrows from pictures it keeps,
+        # made at the old scale, some pixels off; a window not drawn again
+        # whole differs in tens of thousands.
+        differ = live.changed(fresh, (0, 0, live.width, live.height))
+        check(differ <= live.width * live.height // 500,
+              "after the change to 1.5, %d pixels differ from a window started at 1.5" % differ)
     main(session, Desktop())
 
 
