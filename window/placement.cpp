@@ -47,7 +47,8 @@ protected:
 // new scale, and its size hints with it. Its size in its own units is the
 // same, so Qt would draw again only what changes, over what the window
 // showed at the old scale: once the window shows at its new size, it is
-// drawn whole.
+// drawn whole. Register of workarounds (docs/workarounds.md): "X11: the
+// window's size after a live change of the screen's scale".
 class ScreenScaleFollower : public QObject {
 public:
     ScreenScaleFollower(QWidget *widget, QWindow *window)
@@ -62,8 +63,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
 #if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
-        // Qt 6.8 keeps the screen's dots per inch at 96 and tells only the
-        // window that its ratio changed; outside of Qt's telling.
+        // From Qt 6.6 the screen keeps its 96 dots per inch and only the
+        // window is told that its ratio changed, while Qt is still busy with
+        // the change.
         if (event->type() == QEvent::DevicePixelRatioChange)
             QMetaObject::invokeMethod(this, &ScreenScaleFollower::follow, Qt::QueuedConnection);
 #endif
