@@ -95,13 +95,7 @@ class GnomeShell(Desktop):
             self.host_display = self.env["DISPLAY"]
         self._start_bus()
         self._start_system_bus()
-        home = os.path.join(self.scratch, "home")
-        self.env.update(HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
-                        XDG_DATA_HOME=os.path.join(home, ".local/share"),
-                        XDG_CACHE_HOME=os.path.join(home, ".cache"),
-                        XDG_STATE_HOME=os.path.join(home, ".local/state"))
-        for folder in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"):
-            os.makedirs(self.env[folder])
+        self._make_home()
         # dconf, where GNOME keeps its settings, is on the bus only if started:
         # the bus starts nothing on demand.
         self.start("dconf", ["/usr/libexec/dconf-service"])

@@ -283,6 +283,20 @@ class Processes:
                                          "--print-address=1"], stdout=subprocess.PIPE)
         self.env["DBUS_SESSION_BUS_ADDRESS"] = read_line(bus.stdout, "the session bus")
 
+    def _make_home(self):
+        """A home and XDG folders in the scratch folder, for what keeps
+        settings or caches there (dconf, GNOME Shell), unless there is one
+        already."""
+        if self.env.get("HOME", "").startswith(self.scratch):
+            return
+        home = os.path.join(self.scratch, "home")
+        self.env.update(HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+                        XDG_DATA_HOME=os.path.join(home, ".local/share"),
+                        XDG_CACHE_HOME=os.path.join(home, ".cache"),
+                        XDG_STATE_HOME=os.path.join(home, ".local/state"))
+        for folder in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"):
+            os.makedirs(self.env[folder], exist_ok=True)
+
     def _has_owner(self, name, *bus):
         reply = self.run("dbus-send", *(bus or ["--session"]), "--print-reply",
                          "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",

@@ -21,23 +21,9 @@ BACKENDS = {
 PORTAL = "org.freedesktop.portal.Desktop"
 
 
-def own_home(processes):
-    """A home and XDG folders in the scratch folder, where dconf keeps its
-    database, unless the desktop already gave its own."""
-    if processes.env.get("HOME", "").startswith(processes.scratch):
-        return
-    home = os.path.join(processes.scratch, "home")
-    processes.env.update(HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
-                         XDG_DATA_HOME=os.path.join(home, ".local/share"),
-                         XDG_CACHE_HOME=os.path.join(home, ".cache"),
-                         XDG_STATE_HOME=os.path.join(home, ".local/state"))
-    for folder in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"):
-        os.makedirs(processes.env[folder], exist_ok=True)
-
-
 def start_dconf(processes):
     """dconf's writer on the session bus, unless the desktop started it."""
-    own_home(processes)
+    processes._make_home()
     if not processes._has_owner("ca.desrt.dconf"):
         processes.start("dconf", ["/usr/libexec/dconf-service"])
         poll("dconf on the bus", lambda: processes._has_owner("ca.desrt.dconf"))
