@@ -62,6 +62,7 @@ DesktopSettings::DesktopSettings(const QDBusConnection &bus, QObject *parent)
     // round trip. One that is not running yet is started by the asking and
     // answers later; the window then follows, as with any change.
     const bool running = connection.interface()->isServiceRegistered(portal);
+    QList<QDBusPendingCallWatcher *> asked;
     for (const Setting &setting : settings) {
         const QString group = QLatin1String(setting.group), key = QLatin1String(setting.key);
         QDBusMessage read = QDBusMessage::createMethodCall(portal, portalPath, settingsInterface,
@@ -71,6 +72,7 @@ DesktopSettings::DesktopSettings(const QDBusConnection &bus, QObject *parent)
         // window from showing.
         QDBusPendingCall call = connection.asyncCall(read, running ? 1000 : -1);
         auto *watcher = new QDBusPendingCallWatcher(call, this);
+        asked.append(watcher);
         connect(watcher, &QDBusPendingCallWatcher::finished, this,
                 [this, group, key](QDBusPendingCallWatcher *answered) {
                     const QDBusPendingReply<QDBusVariant> reply = *answered;
@@ -82,7 +84,7 @@ DesktopSettings::DesktopSettings(const QDBusConnection &bus, QObject *parent)
                 });
     }
     if (running)
-        for (auto *watcher : findChildren<QDBusPendingCallWatcher *>(Qt::FindDirectChildrenOnly))
+        for (auto *watcher : std::as_const(asked))
             watcher->waitForFinished();
 }
 

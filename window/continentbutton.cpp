@@ -22,15 +22,14 @@ void ContinentButton::paintEvent(QPaintEvent *event)
     const QRect ring = rect().adjusted(0, m_coveredRows, 0, 0);
     if (hasFocus()) {
         QPainter painter(this);
-        drawFocusRing(painter, ring, m_ringWidth);
+        drawFocusRing(painter, ring, m_ringWidth, Qt::TopEdge | Qt::BottomEdge);
     }
     QRadioButton::paintEvent(event);
     // The circle reaches the strip's left edge; the ring's sides go over it,
     // so that the ring is as thick all round.
     if (hasFocus()) {
         QPainter painter(this);
-        painter.fillRect(QRect(ring.left(), ring.top(), m_ringWidth, ring.height()), look::ink);
-        painter.fillRect(QRect(ring.right() - m_ringWidth + 1, ring.top(), m_ringWidth, ring.height()), look::ink);
+        drawFocusRing(painter, ring, m_ringWidth, Qt::LeftEdge | Qt::RightEdge);
     }
 }
 

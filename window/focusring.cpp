@@ -5,12 +5,16 @@
 #include <QApplication>
 #include <QPainter>
 
-void drawFocusRing(QPainter &painter, const QRect &area, int width)
+void drawFocusRing(QPainter &painter, const QRect &area, int width, Qt::Edges edges)
 {
-    painter.fillRect(QRect(area.left(), area.top(), area.width(), width), look::ink);
-    painter.fillRect(QRect(area.left(), area.bottom() - width + 1, area.width(), width), look::ink);
-    painter.fillRect(QRect(area.left(), area.top(), width, area.height()), look::ink);
-    painter.fillRect(QRect(area.right() - width + 1, area.top(), width, area.height()), look::ink);
+    if (edges & Qt::TopEdge)
+        painter.fillRect(QRect(area.left(), area.top(), area.width(), width), look::ink);
+    if (edges & Qt::BottomEdge)
+        painter.fillRect(QRect(area.left(), area.bottom() - width + 1, area.width(), width), look::ink);
+    if (edges & Qt::LeftEdge)
+        painter.fillRect(QRect(area.left(), area.top(), width, area.height()), look::ink);
+    if (edges & Qt::RightEdge)
+        painter.fillRect(QRect(area.right() - width + 1, area.top(), width, area.height()), look::ink);
 }
 
 FocusRing::FocusRing(QWidget *window, QList<QWidget *> watched)

@@ -11,8 +11,10 @@
 
 class QPainter;
 
-// A ring in the window's ink, the given width just inside the area.
-void drawFocusRing(QPainter &painter, const QRect &area, int width);
+// A ring in the window's ink, the given width just inside the area; or only
+// those of its edges asked for.
+void drawFocusRing(QPainter &painter, const QRect &area, int width,
+                   Qt::Edges edges = Qt::TopEdge | Qt::LeftEdge | Qt::RightEdge | Qt::BottomEdge);
 
 // The ring round whichever of the watched controls has the focus, hidden
 // while none has. It is a QFocusFrame only so that assistive technology

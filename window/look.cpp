@@ -55,10 +55,10 @@ QColor readableBackground(const QColor &background, const QColor &text)
     // the far end it is as much as the text allows.
     const QColor far = contrast(text, Qt::black) > contrast(text, Qt::white) ? QColor(Qt::black)
                                                                             : QColor(Qt::white);
-    QColor shade = background.toRgb();
+    const QColor from = background.toRgb();
+    QColor shade = from;
     for (int step = 1; step <= 20 && contrast(shade, text) < textContrast; ++step) {
         const qreal t = step / 20.0;
-        const QColor from = background.toRgb();
         shade = QColor::fromRgbF(float(from.redF() + (far.redF() - from.redF()) * t),
                                  float(from.greenF() + (far.greenF() - from.greenF()) * t),
                                  float(from.blueF() + (far.blueF() - from.blueF()) * t));
