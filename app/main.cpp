@@ -6,6 +6,7 @@
 #include "accessibility/accessibility.h"
 #include "accessibility/announcer.h"
 #include "accessibility/applicationbus.h"
+#include "accessibility/screenreaderstatus.h"
 #include "window/mainwindow.h"
 
 #include <QApplication>
@@ -24,6 +25,7 @@ int main(int argc, char *argv[])
     if (loadQtTranslations(qtTexts))
         QCoreApplication::installTranslator(&qtTexts);
 
+    accessibility::followScreenReaderStatus();
     accessibility::install();
     accessibility::offerApplicationBus();
     MainWindow window;
