@@ -18,13 +18,11 @@
 namespace {
 
 // How Qt's bridge stands on the accessibility bus, as Qt 6.4 to 6.11 have
-// it: its connection's name, the path it answers under for every
-// accessible object, and the device event controller it registers itself
-// at, with its handler for that path among its children. A screen reader
-// reads the cache first on a program's own bus.
+// it: its connection's name, and the path it answers under for every
+// accessible object. A screen reader reads the cache first on a program's
+// own bus.
 const QString bridgeConnection = QStringLiteral("a11y");
 const QString accessiblePath = QStringLiteral("/org/a11y/atspi/accessible");
-const QString controllerPath = QStringLiteral("/org/a11y/atspi/registry/deviceeventcontroller");
 const QString cachePath = QStringLiteral("/org/a11y/atspi/cache");
 
 bool bridgeKnown()
@@ -33,26 +31,15 @@ bool bridgeKnown()
     return qt >= QVersionNumber(6, 4) && qt < QVersionNumber(6, 12);
 }
 
+// Qt's handler for every accessible object, as the front found it
+// registered on the accessibility bus.
+QPointer<QDBusVirtualObject> bridge;
+
 bool asksForApplicationBus(const QDBusMessage &message)
 {
     return message.type() == QDBusMessage::MethodCallMessage
         && message.interface() == QLatin1String("org.a11y.atspi.Application")
         && message.member() == QLatin1String("GetApplicationBusAddress");
-}
-
-// The bridge's handler for every accessible object, found where the bridge
-// registers itself on the accessibility bus.
-QDBusVirtualObject *bridgeHandler()
-{
-    static QPointer<QDBusVirtualObject> handler;
-    if (!handler) {
-        QObject *bridge = QDBusConnection(bridgeConnection).objectRegisteredAt(controllerPath);
-        handler = bridge ? bridge->findChild<QDBusVirtualObject *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
-        if (!handler)
-            qWarning("Qt's accessibility bridge is not where this program looks for it: a screen reader "
-                     "gets no answer from it");
-    }
-    return handler;
 }
 
 // The object a question is about, valid, or none. The bridge's paths end
@@ -152,13 +139,11 @@ public:
             return connection.send(message.createReply(address));
         if (answeredWindowExtents(message, connection) || answeredRowState(message, connection))
             return true;
-        QDBusVirtualObject *bridge = bridgeHandler();
         return bridge && bridge->handleMessage(message, connection);
     }
 
     QString introspect(const QString &path) const override
     {
-        QDBusVirtualObject *bridge = bridgeHandler();
         return bridge ? bridge->introspect(path) : QString();
     }
 
@@ -217,7 +202,6 @@ public:
         if (answeredWindowExtents(message, peer) || answeredRowState(message, peer))
             return true;
         if (answerNamesNoObject(message)) {
-            QDBusVirtualObject *bridge = bridgeHandler();
             return bridge && bridge->handleMessage(message, peer);
         }
         const QDBusMessage answer = askedOnBus(message);
@@ -239,28 +223,42 @@ public:
         QAccessible::installActivationObserver(this);
     }
 
-    ~ApplicationBus() override { QAccessible::removeActivationObserver(this); }
+    ~ApplicationBus() override
+    {
+        QAccessible::removeActivationObserver(this);
+        // Qt's bridge back where it stood.
+        QDBusConnection bus(bridgeConnection);
+        if (front && bridge && bus.objectRegisteredAt(accessiblePath) == front) {
+            bus.unregisterObject(accessiblePath);
+            bus.registerVirtualObject(accessiblePath, bridge, QDBusConnection::SubPath);
+        }
+    }
 
 private:
     // Qt's bridge tells of its activation just before it registers on the
-    // bus and tells the registry that the program is there, at which a
-    // screen reader asks at once where the program's bus is. So the front
-    // takes its place first; the bridge's own registration then finds the
-    // place taken, and the front hands it the questions.
+    // bus, so the front stands in once the bridge has.
     void accessibilityActiveChanged(bool active) override
     {
-        if (!active || server || !bridgeKnown())
-            return;
+        if (active && !front && bridgeKnown()
+            && qEnvironmentVariableIsEmpty("CONTINENTS_RIVERS_NO_APPLICATION_BUS"))
+            QMetaObject::invokeMethod(this, &ApplicationBus::standInFront, Qt::QueuedConnection);
+    }
+
+    // Anything not as expected leaves Qt's bridge answering alone on the
+    // accessibility bus, as it would without this program's help.
+    void standInFront()
+    {
         QDBusConnection bus(bridgeConnection);
-        if (!bus.isConnected() || bus.objectRegisteredAt(accessiblePath))
+        auto *handler = qobject_cast<QDBusVirtualObject *>(bus.objectRegisteredAt(accessiblePath));
+        if (front || !handler)
             return;
         // The runtime directory is the user's alone, and the socket there
         // goes with the server; without one there is nowhere safe to listen.
         const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
         if (runtime.isEmpty() || !QDir(runtime).exists())
             return;
-        server = new QDBusServer(QStringLiteral("unix:dir=") + QString::fromLatin1(QUrl::toPercentEncoding(runtime, "/")),
-                                 this);
+        auto *server = new QDBusServer(
+            QStringLiteral("unix:dir=") + QString::fromLatin1(QUrl::toPercentEncoding(runtime, "/")), this);
         if (!server->isConnected()) {
             delete server;
             return;
@@ -270,21 +268,22 @@ private:
             peer.registerVirtualObject(accessiblePath, &relay, QDBusConnection::SubPath);
             peer.registerVirtualObject(cachePath, &relay);
         });
-        auto *front = new BusFront(server->address(), this);
+        bridge = handler;
+        front = new BusFront(server->address(), server);
+        bus.unregisterObject(accessiblePath);
         if (!bus.registerVirtualObject(accessiblePath, front, QDBusConnection::SubPath)) {
-            delete front;
+            bus.registerVirtualObject(accessiblePath, handler, QDBusConnection::SubPath);
             delete server;
         }
     }
 
-    QPointer<QDBusServer> server;
+    QPointer<BusFront> front;
     PeerRelay relay;
 };
 
 } // namespace
 
-void accessibility::offerApplicationBus()
+QObject *accessibility::offerApplicationBus(QObject *parent)
 {
-    static const bool offered = (new ApplicationBus(QCoreApplication::instance()), true);
-    Q_UNUSED(offered);
+    return new ApplicationBus(parent);
 }

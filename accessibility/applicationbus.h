@@ -12,10 +12,14 @@
 // of it exists while no screen reader listens.
 #pragma once
 
+class QObject;
+
 namespace accessibility {
 
 // Offers the connection whenever Qt's bridge comes up on the accessibility
-// bus. Once is enough, after the application object exists.
-void offerApplicationBus();
+// bus, for as long as the object returned lives; once is enough, after the
+// application object exists. CONTINENTS_RIVERS_NO_APPLICATION_BUS set in
+// the environment turns it off: Qt's bridge then answers alone.
+QObject *offerApplicationBus(QObject *parent);
 
 } // namespace accessibility

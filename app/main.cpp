@@ -27,7 +27,7 @@ int main(int argc, char *argv[])
 
     accessibility::followScreenReaderStatus();
     accessibility::install();
-    accessibility::offerApplicationBus();
+    accessibility::offerApplicationBus(&app);
     MainWindow window;
     Announcer announcer(window);
     DesktopSettings desktop;

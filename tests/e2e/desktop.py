@@ -63,6 +63,9 @@ def expect(what, shown, wanted):
 def session(desktop):
     desktop.start_accessibility()
     program = desktop.start("program", [sys.argv[1]])
+    # The test finds the controls it clicks as a screen reader would, and
+    # turns accessibility on as one does: after the program started.
+    desktop.accessibility_on()
 
     window = desktop.program_window()
     check(desktop.run("xdotool", "getwindowname", window).strip() == TITLE, "the title")

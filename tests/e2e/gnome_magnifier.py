@@ -118,7 +118,9 @@ def holds(roi, box):
 
 
 def session(shell, program, shots):
-    shell.start_accessibility()
+    # GNOME's settings daemon turns accessibility on as the magnifier is
+    # turned on, which a pupil who needs it has on before the lesson.
+    shell.start_accessibility(enabled=True)
     os.environ["AT_SPI_BUS_ADDRESS"] = shell.accessibility_bus
     global pyatspi
     import pyatspi

@@ -303,14 +303,15 @@ class Processes:
                          "org.freedesktop.DBus.NameHasOwner", "string:" + name, check=False)
         return "true" in (reply or "")
 
-    def start_accessibility(self, enabled=True):
-        """Starts the accessibility bus and its registry, as a desktop does
-        for a screen reader, and waits until the registry answers on it.
-        With enabled, the bus also tells programs that assistive technology
-        is listening, as a screen reader would on starting; without, that is
-        left to the screen reader the test runs. The bus keeps that setting
-        in GSettings, here in its own memory rather than in a dconf database
-        of the machine's."""
+    def start_accessibility(self, enabled=False):
+        """Starts the accessibility bus and its registry, as a desktop does,
+        and waits until the registry answers on it. The bus tells programs
+        that assistive technology listens only once a screen reader turns
+        that on (accessibility_on), as on an account where none has run
+        yet; the setting is kept in GSettings, here in the bus's own memory
+        rather than in a dconf database of the machine's. With enabled, it
+        is on before any program starts, as on an account where a screen
+        reader once ran: a caller that needs that says why."""
         self.start("a11y-bus", ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
                    env=dict(self.env, GSETTINGS_BACKEND="memory"))
         poll("the accessibility bus", lambda: self._has_owner("org.a11y.Bus"))
@@ -321,10 +322,15 @@ class Processes:
         self.start("registry", ["/usr/libexec/at-spi2-registryd"])
         poll("the accessibility registry",
              lambda: self._has_owner("org.a11y.atspi.Registry", "--bus=" + address))
-        if enabled:
-            self.run("dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
-                     "/org/a11y/bus", "org.freedesktop.DBus.Properties.Set",
-                     "string:org.a11y.Status", "string:IsEnabled", "variant:boolean:true")
+        self.accessibility_on(enabled)
+
+    def accessibility_on(self, on=True):
+        """Tells programs that assistive technology listens, or no longer
+        does, as a screen reader does when it starts."""
+        self.run("dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
+                 "/org/a11y/bus", "org.freedesktop.DBus.Properties.Set",
+                 "string:org.a11y.Status", "string:IsEnabled",
+                 "variant:boolean:" + ("true" if on else "false"))
 
     def log(self, name):
         with open(os.path.join(self.scratch, name + ".log"), "rb") as log:

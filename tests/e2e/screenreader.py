@@ -81,9 +81,11 @@ class Session:
             "object:state-changed:checked", "object:state-changed:selected",
             "object:state-changed:showing", "object:property-change:accessible-description",
             "object:announcement", "object:text-caret-moved")
-        environment = dict(desktop.env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
-                           QT_QPA_PLATFORM="xcb")
-        self.program = desktop.start("program", [program], env=environment)
+        self.program = desktop.start("program", [program], env=dict(desktop.env, QT_QPA_PLATFORM="xcb"))
+        # As a screen reader started after the program: it tells programs
+        # it listens, and the program comes onto the accessibility bus.
+        desktop.program_window(focused=False)
+        desktop.accessibility_on()
 
     def key(self, *names):
         self.desktop.run("xdotool", "key", "--delay", "50", *names)

@@ -128,6 +128,7 @@ def on_weston(program):
         weston.start_accessibility()
         factor_is(weston, 2.0)
         running = weston.start("program", [program], env=env)
+        weston.accessibility_on()  # read as a screen reader started after it
         log = lambda: weston.log("program")
         place = size_on_screen(weston.screen, running, log, SIZES[2.0])
         weston.keys(*["Tab"] * 5, "Down")
@@ -157,6 +158,7 @@ def on_x11(program):
         start_xsettings(desktop, 120)
         desktop.start_accessibility()
         running = desktop.start("program", [program])
+        desktop.accessibility_on()  # read as a screen reader started after it
         window = desktop.program_window()
         shown = size(desktop, window)
         check(shown == SIZES[1.25], "at 1.25 and 120 dots per inch the window is %dx%d, not %dx%d"
