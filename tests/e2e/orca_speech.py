@@ -123,6 +123,8 @@ def start_orca(desktop, log, orca, braille=None):
     showing on that display too."""
     scratch = desktop.scratch
     shim = os.path.join(scratch, "orca-shim")
+    if os.path.isdir(shim):  # Orca started again: its files stand
+        return _start_orca(desktop, log, braille, shim, "orca-again-%d" % log.mark())
     os.makedirs(os.path.join(shim, "speechd"))
     # Orca's only speech server is Speech Dispatcher, which its Python
     # module would start on demand as a process of its own that outlives
@@ -142,16 +144,23 @@ def start_orca(desktop, log, orca, braille=None):
     os.makedirs(home)
     os.makedirs(prefs)
     config = os.path.join(home, "config")
-    settings = "memory"
     if orca >= (51,):
         # From Orca 51 a where-am-I tells an item's place in its group only
         # when the user has asked Orca to speak it (Speech, "Speak position
         # in set"), as a pupil who counts on it does; Orca keeps that in
         # GSettings, here a key file of the test's own.
-        settings = "keyfile"
         os.makedirs(os.path.join(config, "glib-2.0", "settings"))
         with open(os.path.join(config, "glib-2.0", "settings", "keyfile"), "w") as keyfile:
             keyfile.write("[org/gnome/orca/default/speech]\nspeak-position-in-set=true\n")
+    return _start_orca(desktop, log, braille, shim)
+
+
+def _start_orca(desktop, log, braille, shim, name="orca"):
+    scratch = desktop.scratch
+    home = os.path.join(scratch, "home")
+    prefs = os.path.join(scratch, "orca-prefs")
+    config = os.path.join(home, "config")
+    settings = "keyfile" if os.path.isdir(os.path.join(config, "glib-2.0")) else "memory"
     env = dict(desktop.env, PYTHONPATH=shim, PATH=shim + ":" + os.environ.get("PATH", ""),
                HOME=home, XDG_CONFIG_HOME=config,
                XDG_DATA_HOME=os.path.join(home, "data"), XDG_CACHE_HOME=os.path.join(home, "cache"),
@@ -159,7 +168,7 @@ def start_orca(desktop, log, orca, braille=None):
                PYTHONDONTWRITEBYTECODE="1")
     if braille:
         env.update(BRLAPI_HOST=braille[0], BRLAPI_AUTH=braille[1])
-    return desktop.start("orca", ["/usr/bin/orca", "-u", prefs,
+    return desktop.start(name, ["/usr/bin/orca", "-u", prefs,
                                    "--enable" if braille else "--disable", "braille",
                                    "--debug-file", log.path],
                          env=env)
