@@ -49,6 +49,13 @@ QtMessageHandler beforeAtSpiFilter = nullptr;
 // own, still shows.
 bool unansweredAtSpiRequest(const QMessageLogContext &context, const QString &message)
 {
+    // Once the accessibility bus is gone (the display lost, the bus ended),
+    // Qt 6.4 says so for every key still on its way to a screen reader, and
+    // hands the key to the window as usual: nothing is lost, and the
+    // reason, if any, is told by what ends the program.
+    if (message.startsWith(QLatin1String("QSpiApplication::keyEventError "))
+        && message.contains(QLatin1String("\"org.freedesktop.DBus.Error.Disconnected\"")))
+        return true;
     if (!context.category || std::strcmp(context.category, "qt.accessibility.atspi") != 0)
         return false;
     return message

@@ -16,11 +16,13 @@ void exitUnlessDisplayReachable(int argc, char *argv[]);
 void installStartupMessages();
 void removeStartupMessages();
 
-// From then on, two warnings of Qt's AT-SPI bridge are dropped, and every
+// From then on, three warnings of Qt's AT-SPI bridge are dropped, and every
 // other message passes as before. Newer screen readers and their library
 // ask each program for its own bus address and subscribe to windows'
 // destruction; Qt answers neither and says so on every such request, which
-// a pupil's terminal, or a launcher's log, would fill with.
+// a pupil's terminal, or a launcher's log, would fill with. Qt 6.4 also
+// tells of every key it could not pass on to a screen reader once the
+// accessibility bus is gone, as it is when the display is lost.
 void dropUnansweredAtSpiRequests();
 
 // The platform Qt is to be asked for, or nullptr to leave the choice to Qt.

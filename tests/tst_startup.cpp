@@ -134,6 +134,11 @@ private slots:
             << R"(AtSpiAdaptor::applicationInterface does not implement "GetLocale" "/org/a11y/atspi/accessible/root")"
             << true;
         QTest::newRow("the same words from elsewhere") << "qt.qpa.wayland" << destroy << true;
+        const QString keyNotPassed = R"(QSpiApplication::keyEventError  "org.freedesktop.DBus.Error.%1" "%2")";
+        QTest::newRow("a key not passed on, the accessibility bus gone")
+            << "default" << keyNotPassed.arg("Disconnected", "Not connected to D-Bus server") << false;
+        QTest::newRow("a key not passed on, a screen reader not answering")
+            << "default" << keyNotPassed.arg("NoReply", "Did not receive a reply.") << true;
     }
 
     void atSpiFilter()
