@@ -63,7 +63,8 @@ protected:
 
 void accessibility::followScreenReaderStatus()
 {
-    // Register of workarounds: "A screen reader turned on after the program".
+    // Register of workarounds (docs/workarounds.md): "A screen reader
+    // turned on after the program".
     if (QLibraryInfo::version() >= QVersionNumber(6, 8))
         return;
     auto *follower = new StatusFollower(QCoreApplication::instance());
