@@ -519,12 +519,13 @@ def run_command():
     parser = argparse.ArgumentParser(description="Runs a command on an X desktop of its own.")
     parser.add_argument("--window-manager", default="openbox", choices=sorted(WINDOW_MANAGERS))
     parser.add_argument("--accessibility", action="store_true",
-                        help="also the accessibility bus and its registry")
+                        help="also the accessibility bus and its registry, off until a screen "
+                             "reader turns it on")
     parser.add_argument("command", nargs=argparse.REMAINDER)
     options = parser.parse_args()
     if not options.command:
         parser.error("no command")
-    desktop = Desktop(options.window_manager, "enabled" if options.accessibility else None)
+    desktop = Desktop(options.window_manager, "started" if options.accessibility else None)
     ended_from_outside()
     try:
         with desktop:
