@@ -61,8 +61,15 @@ def make(desktop, program, picture):
     poll("the choice to show", lambda: desktop.pixels(window).data != first.data)
     shot = steady_pixels(desktop, window)
     ppm = b"P6\n%d %d\n255\n" % (shot.width, shot.height) + shot.data
-    subprocess.run(["convert", "ppm:-", "-strip", "-define", "png:exclude-chunks=date,time",
-                    "png:" + picture], input=ppm, check=True, timeout=DEADLINE)
+    png = subprocess.run(["convert", "ppm:-", "-strip", "-define", "png:exclude-chunks=date,time",
+                          "png:-"], input=ppm, capture_output=True, check=True,
+                         timeout=DEADLINE).stdout
+    # Written beside and renamed, so that the picture is never half written.
+    with tempfile.NamedTemporaryFile(dir=os.path.dirname(os.path.abspath(picture)),
+                                     delete=False) as out:
+        out.write(png)
+    os.chmod(out.name, 0o644)
+    os.replace(out.name, picture)
 
 
 def read(picture):
