@@ -196,7 +196,9 @@ void ReportAccessible::scrollToSubstring(int startIndex, int endIndex)
 // turning them into AT-SPI's. A run is a line's text, and each line end a
 // run of its own, as Qt counts them. The end of the text answers as its
 // last character. Qt 6.4 left out whether the text is struck through, which
-// later releases give; the report gives it on every release.
+// later releases give; the report gives it on every release. Qt's underline
+// and right-to-left, which text set plain and in Bulgarian never has, are
+// left out.
 QString ReportAccessible::attributes(int offset, int *startOffset, int *endOffset) const
 {
     const int count = characterCount();

@@ -220,7 +220,8 @@ def session(desktop):
     # the run at the caret as Qt's bridge gives it: the window's Times New
     # Roman at 12 points, upright, on the baseline, left aligned. The
     # bridge passes the family on in its quotes and leaves out a normal
-    # weight; the report names no colours, being in the desktop's. A line's
+    # weight, on Qt 6.4, 6.8 and 6.11 alike, and nothing of a strike-out;
+    # the report names no colours, being in the desktop's. A line's
     # text is a run, and its line end one of its own; the first line is 79
     # characters, the second 47.
     formatting = {"family-name": '"Times New Roman"', "size": "12", "style": "normal",
