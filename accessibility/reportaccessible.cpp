@@ -6,6 +6,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFragment>
 #include <QTextLayout>
 
 #include <tuple>
@@ -189,20 +190,78 @@ void ReportAccessible::scrollToSubstring(int startIndex, int endIndex)
                                           (first.top() - view.top()) / lineHeight));
 }
 
-// The report has one look throughout: one run from start to end, with no
-// attributes of its own beyond the area's.
+// What Qt's own interface gave a screen reader for the formatting, so that
+// Orca still reads it when asked and marks it on braille: the format of the
+// run the character is in, as IAccessible2 text attributes, Qt's bridge
+// turning them into AT-SPI's. A run is a line's text, and each line end a
+// run of its own, as Qt counts them. The end of the text answers as its
+// last character. Qt 6.4 left out whether the text is struck through, which
+// later releases give; the report gives it on every release. Qt's underline
+// and right-to-left, which text set plain and in Bulgarian never has, are
+// left out.
 QString ReportAccessible::attributes(int offset, int *startOffset, int *endOffset) const
 {
     const int count = characterCount();
     if (offset == -2)
         offset = cursorPosition();
-    if (offset == -1)
-        offset = count;
+    if (offset == -1 || offset == count)
+        offset = count - 1;
     if (offset < 0 || offset > count) {
         *startOffset = *endOffset = -1;
         return {};
     }
-    *startOffset = 0;
-    *endOffset = count;
-    return {};
+    const QTextBlock block = area()->document()->findBlock(offset);
+    QTextCharFormat format = block.charFormat();
+    *startOffset = block.position();
+    *endOffset = block.position() + block.length();
+    for (auto run = block.begin(); !run.atEnd(); ++run) {
+        const QTextFragment fragment = run.fragment();
+        if (fragment.contains(offset)) {
+            format = fragment.charFormat();
+            *startOffset = fragment.position();
+            *endOffset = qMin(*endOffset, fragment.position() + fragment.length());
+            break;
+        }
+        *startOffset = fragment.position() + fragment.length();
+    }
+
+    const QFont font = format.font();
+    QString family = font.families().value(0);
+    for (const QChar special : QStringView(u"\\:,=;\""))
+        family.replace(special, QStringLiteral("\\") + special);
+    const auto colour = [](const QBrush &brush) {
+        const QColor c = brush.color();
+        return QStringLiteral("rgb(%1,%2,%3)").arg(c.red()).arg(c.green()).arg(c.blue());
+    };
+    const auto align = block.blockFormat().alignment() & Qt::AlignHorizontal_Mask;
+
+    QString given;
+    const auto add = [&given](const char *key, const QString &value) {
+        given += QLatin1String(key) + u':' + value + u';';
+    };
+    if (!family.isEmpty())
+        add("font-family", u'"' + family + u'"');
+    if (font.pointSize() > 0)
+        add("font-size", QString::number(font.pointSize()) + QStringLiteral("pt"));
+    add("font-weight", font.weight() > QFont::Normal ? QStringLiteral("bold") : QStringLiteral("normal"));
+    add("font-style", font.style() == QFont::StyleItalic    ? QStringLiteral("italic")
+                      : font.style() == QFont::StyleOblique ? QStringLiteral("oblique")
+                                                            : QStringLiteral("normal"));
+    add("text-line-through-type", font.strikeOut() ? QStringLiteral("single") : QStringLiteral("none"));
+    add("text-position", format.verticalAlignment() == QTextCharFormat::AlignSubScript     ? QStringLiteral("sub")
+                         : format.verticalAlignment() == QTextCharFormat::AlignSuperScript ? QStringLiteral("super")
+                                                                                         : QStringLiteral("baseline"));
+    if (format.background().style() == Qt::SolidPattern)
+        add("background-color", colour(format.background()));
+    if (format.foreground().style() == Qt::SolidPattern)
+        add("color", colour(format.foreground()));
+    if (align == Qt::AlignLeft)
+        add("text-align", QStringLiteral("left"));
+    else if (align == Qt::AlignRight)
+        add("text-align", QStringLiteral("right"));
+    else if (align == Qt::AlignHCenter)
+        add("text-align", QStringLiteral("center"));
+    else if (align == Qt::AlignJustify)
+        add("text-align", QStringLiteral("justify"));
+    return given;
 }

@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QRadioButton>
 #include <QTest>
 #include <private/qguiapplication_p.h>
@@ -78,6 +79,9 @@ private slots:
     void riverListGivesEveryRow();
     void descriptionsWithoutListener();
     void reportCharactersStandWhereDrawn();
+    void reportFormatByRun_data();
+    void reportFormatByRun();
+    void reportFormatOfAWord();
     void controlsStandWhereDrawn();
 
 private:
@@ -370,6 +374,75 @@ void TestAccessibility::reportCharactersStandWhereDrawn()
     QVERIFY(text->characterRect(0).bottom() < report->viewport()->mapToGlobal(QPoint(0, 0)).y());
     QCOMPARE(text->offsetAtPoint(text->characterRect(text->cursorPosition() - 3).center()),
              text->cursorPosition() - 3);
+}
+
+// What Orca reads when asked for the formatting: the format of the run an
+// offset is in, with the run's extent in the report's offsets. The
+// statement's first line is 79 characters, its second 47, the whole 1205,
+// the last line 49 and its line end the last character.
+void TestAccessibility::reportFormatByRun_data()
+{
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("end");
+    QTest::addColumn<QString>("given");
+
+    const QString plain = QStringLiteral("font-family:\"Times New Roman\";font-size:12pt;font-weight:normal;"
+                                         "font-style:normal;text-line-through-type:none;text-position:baseline;text-align:left;");
+    QTest::newRow("first character") << 0 << 0 << 79 << plain;
+    QTest::newRow("in the first line") << 40 << 0 << 79 << plain;
+    QTest::newRow("its line end, a run of its own") << 79 << 79 << 80 << plain;
+    QTest::newRow("second line") << 80 << 80 << 127 << plain;
+    QTest::newRow("last line") << 1180 << 1155 << 1204 << plain;
+    QTest::newRow("last character") << 1204 << 1204 << 1205 << plain;
+    QTest::newRow("end of the text, as the last") << 1205 << 1204 << 1205 << plain;
+    QTest::newRow("the length, as the last") << -1 << 1204 << 1205 << plain;
+    QTest::newRow("the caret, at the start") << -2 << 0 << 79 << plain;
+    QTest::newRow("past the end") << 1206 << -1 << -1 << QString();
+    QTest::newRow("before the start") << -3 << -1 << -1 << QString();
+}
+
+void TestAccessibility::reportFormatByRun()
+{
+    QFETCH(int, offset);
+    QFETCH(int, start);
+    QFETCH(int, end);
+    QFETCH(QString, given);
+    QAccessibleTextInterface *text = accessible(*window, QStringLiteral("Text1_0"))->textInterface();
+    QCOMPARE(text->characterCount(), 1205);
+    int from = -9, to = -9;
+    QCOMPARE(text->attributes(offset, &from, &to), given);
+    QCOMPARE(from, start);
+    QCOMPARE(to, end);
+}
+
+// A word of its own format is a run of its own, and gives its own format,
+// colour included, not the area's font: "География" in the second line.
+void TestAccessibility::reportFormatOfAWord()
+{
+    auto *report = window->findChild<QPlainTextEdit *>(QStringLiteral("Text1_0"));
+    QTextCursor word(report->document());
+    word.setPosition(97);
+    word.setPosition(106, QTextCursor::KeepAnchor);
+    QTextCharFormat format;
+    format.setFontWeight(QFont::Bold);
+    format.setFontItalic(true);
+    format.setForeground(QColor(200, 0, 30));
+    word.mergeCharFormat(format);
+
+    QAccessibleTextInterface *text = accessible(*window, QStringLiteral("Text1_0"))->textInterface();
+    int start = -9, end = -9;
+    QCOMPARE(text->attributes(100, &start, &end),
+             QStringLiteral("font-family:\"Times New Roman\";font-size:12pt;font-weight:bold;font-style:italic;"
+                            "text-line-through-type:none;text-position:baseline;color:rgb(200,0,30);text-align:left;"));
+    QCOMPARE(start, 97);
+    QCOMPARE(end, 106);
+    text->attributes(96, &start, &end);
+    QCOMPARE(start, 80);
+    QCOMPARE(end, 97);
+    QVERIFY(text->attributes(106, &start, &end).contains(QLatin1String("font-weight:normal;")));
+    QCOMPARE(start, 106);
+    QCOMPARE(end, 127);
 }
 
 // Every control, and every river row that shows, is given where it is drawn.

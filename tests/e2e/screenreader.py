@@ -216,6 +216,22 @@ def session(desktop):
     check(text_of(report).split("\n") == STATEMENT + [""],
           "the statement is not shown at start: %r" % text_of(report)[:200])
 
+    # Orca asked for the formatting, and a braille display marking it, read
+    # the run at the caret as Qt's bridge gives it: the window's Times New
+    # Roman at 12 points, upright, on the baseline, left aligned. The
+    # bridge passes the family on in its quotes and leaves out a normal
+    # weight, on Qt 6.4, 6.8 and 6.11 alike, and nothing of a strike-out;
+    # the report names no colours, being in the desktop's. A line's
+    # text is a run, and its line end one of its own; the first line is 79
+    # characters, the second 47.
+    formatting = {"family-name": '"Times New Roman"', "size": "12", "style": "normal",
+                  "vertical-align": "baseline", "justification": "left"}
+    for offset, run in ((0, (0, 79)), (40, (0, 79)), (79, (79, 80)), (100, (80, 127))):
+        attributes, start, end = report.queryText().getAttributeRun(offset, False)
+        given = dict(a.split(":", 1) for a in attributes)
+        check((start, end) == run and given == formatting,
+              "the formatting at %d: %r over %r" % (offset, given, (start, end)))
+
     def focused():
         return next((c for c in [report, rivers, *buttons.values()]
                      if has(c, pyatspi.STATE_FOCUSED)), None)
