@@ -70,7 +70,6 @@ Announcer::Announcer(MainWindow &window)
     // Its filter, installed last, sees a key first: what the key changed is
     // told before what is said of it.
     new FocusFirst(rivers, this);
-    connect(qApp, &QApplication::focusChanged, this, &Announcer::focusChanged);
     QAccessible::installActivationObserver(this);
     if (QAccessible::isActive())
         describeReport();
@@ -205,29 +204,10 @@ void Announcer::describeReport()
         report->setAccessibleDescription(description);
 }
 
-// Qt's bridge tells that a control lost the focus only if it told the
-// screen reader that the control had it. A screen reader started after the
-// program learns the focused control from the program itself, and its
-// library keeps what it learnt until told otherwise: Orca 48 took the report
-// area for focused long after, and read its new text aloud as the pupil
-// chose a continent. So the focus at the start is told leaving, once.
 void Announcer::accessibilityActiveChanged(bool active)
 {
-    if (!active)
-        return;
-    describeReport();
-    focusUntold = QApplication::focusWidget();
-}
-
-void Announcer::focusChanged(QWidget *old)
-{
-    if (old && old == focusUntold && QAccessible::isActive()) {
-        QAccessible::State focused;
-        focused.focused = true;
-        QAccessibleStateChangeEvent left(old, focused);
-        QAccessible::updateAccessibility(&left);
-    }
-    focusUntold = nullptr;
+    if (active)
+        describeReport();
 }
 
 // Said once the event that made the choice is handled: Qt may still move

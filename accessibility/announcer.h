@@ -17,7 +17,6 @@
 
 #include <QAccessible>
 #include <QObject>
-#include <QPointer>
 #include <QSet>
 #include <QString>
 
@@ -57,7 +56,6 @@ private:
     void describe();
     void describeReport();
     void accessibilityActiveChanged(bool active) override;
-    void focusChanged(QWidget *old);
     void announceLater(const QString &text);
     void present();
 
@@ -91,7 +89,4 @@ private:
     // those the controller's own moves make inside it add nothing.
     int choices = 0;
     bool reportWritten = false;
-    // The control that had the focus as accessibility came on, until the
-    // focus first moves.
-    QPointer<QWidget> focusUntold;
 };
