@@ -41,7 +41,37 @@ bool tellDescriptionChanged(QAccessibleInterface *iface)
     return iface == focusedInterface();
 }
 
+// The announcer whose report area's caret is told only while it has the
+// focus or no choice is being made, and whoever handled Qt's events before.
+const Announcer *caretTeller = nullptr;
+QAccessible::UpdateHandler beforeCaretTeller = nullptr;
+
 } // namespace
+
+// A choice rewrites the report area, which puts its caret back at the start;
+// Qt tells a screen reader of that move wherever the focus is. A screen
+// reader follows only the focused control's caret, but one started after
+// the program still holds the report area focused, as it was when it
+// started, since Qt's bridge never told it of the focus leaving: Orca 48
+// then read the new report's first line and description aloud at the first
+// choice, and a magnifier following the caret would jump to the report.
+// The caret of a report area without the focus is not told while a choice
+// rewrites it; any other move is.
+void Announcer::tellCaret(QAccessibleEvent *event)
+{
+    const Announcer *self = caretTeller;
+    if (self && self->choices > 0 && event->type() == QAccessible::TextCaretMoved
+        && event->object() == self->report && !self->report->hasFocus())
+        return;
+    if (beforeCaretTeller) {
+        beforeCaretTeller(event);
+        return;
+    }
+    // To Qt's bridge, with whichever handler is installed now put back.
+    const QAccessible::UpdateHandler current = QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(current);
+}
 
 Announcer::Announcer(MainWindow &window)
     : QObject(&window),
@@ -73,11 +103,19 @@ Announcer::Announcer(MainWindow &window)
     QAccessible::installActivationObserver(this);
     if (QAccessible::isActive())
         describeReport();
+    if (!caretTeller) {
+        caretTeller = this;
+        beforeCaretTeller = QAccessible::installUpdateHandler(&Announcer::tellCaret);
+    }
 }
 
 Announcer::~Announcer()
 {
     QAccessible::removeActivationObserver(this);
+    if (caretTeller == this) {
+        QAccessible::installUpdateHandler(beforeCaretTeller);
+        caretTeller = nullptr;
+    }
 }
 
 const Announcer *Announcer::of(const QWidget *control)

@@ -56,6 +56,7 @@ private:
     void describe();
     void describeReport();
     void accessibilityActiveChanged(bool active) override;
+    static void tellCaret(QAccessibleEvent *event);
     void announceLater(const QString &text);
     void present();
 

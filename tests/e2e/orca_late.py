@@ -19,18 +19,10 @@ from oracle import lesson
 from orca_speech import DebugLog, click, continent_of, judge, keys, orca_version, start_orca
 
 
-# Not yet right: Orca 48 and later, started after the program, take the
-# report area for focused, as it was when they started, until told that it
-# lost the focus, which Qt's bridge tells only of a focus it told of; so
-# at the first choice they read the report's new first line and its
-# description too. Once the focus has moved on, they hear as they should.
-STALE_REPORT = ("Избран континент: Азия", "Избраният континент и плавателните му реки")
-
-
-def row(what, command, name, lesson_, announced=False, click_moves_focus=False, stale_report=False):
+def row(what, command, name, lesson_, announced=False, click_moves_focus=False):
     return dict(what=what, command=command, sign=lesson_ or name, name=name, lesson=lesson_,
                 announced=announced, also=(), never=("Избран континент",) if lesson_ else (),
-                click_moves_focus=click_moves_focus, stale_report=stale_report)
+                click_moves_focus=click_moves_focus)
 
 
 def session(desktop):
@@ -46,7 +38,7 @@ def session(desktop):
     steps = [
         ("Orca started after the program", None, [
             row("Tab onto Австралия", keys("Tab"), "Австралия", None),
-            row("Down onto Азия", keys("Down"), "Азия", asia, stale_report=True),
+            row("Down onto Азия", keys("Down"), "Азия", asia),
             row("click on Европа", click(desktop, "radio button", "Европа"), "Европа", lesson("Европа"),
                 announced=True, click_moves_focus=True),
         ]),
@@ -89,8 +81,6 @@ def session(desktop):
                 finally:
                     log.settle()
                     said = log.said(mark)
-                    if entry.get("stale_report") and orca >= (48,):
-                        said = [s for s in said if not s.startswith(STALE_REPORT)]
                     if verbose:
                         print("%s:\n  %s" % (what, "\n  ".join(said)))
                 wrong = judge(entry, said, announcements_have_role, orca)
