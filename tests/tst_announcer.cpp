@@ -45,6 +45,8 @@ QStringList told;
 // The order Qt told the focus, the continents' checks and the report's text
 // in: "focus Name", "checked Name", "unchecked Name", "report".
 QStringList order;
+// Where Qt told the report area's caret moved to.
+QList<int> reportCarets;
 
 void note(QAccessibleEvent *event, QAccessibleInterface *iface)
 {
@@ -77,6 +79,8 @@ void hear(QAccessibleEvent *event)
     if (!iface)
         return;
     note(event, iface);
+    if (event->type() == QAccessible::TextCaretMoved && iface->role() != QAccessible::ListItem)
+        reportCarets << static_cast<QAccessibleTextCursorEvent *>(event)->cursorPosition();
     switch (event->type()) {
     case QAccessible::Focus:
         locus = QAccessible::uniqueId(iface);
@@ -139,6 +143,7 @@ private slots:
     void focusToldBeforeWhatTheKeyChanged_data();
     void focusToldBeforeWhatTheKeyChanged();
     void nothingChosenNothingSaid();
+    void reportCaretToldOnlyWithFocus();
     void notificationIsInvisibleToThePupil();
     void listEnteredNamesItsRiver();
 
@@ -173,6 +178,7 @@ void TestAnnouncer::init()
     controls.find(*window);
     QApplication::processEvents();
     heard.clear();
+    reportCarets.clear();
 }
 
 void TestAnnouncer::cleanup()
@@ -392,6 +398,20 @@ void TestAnnouncer::nothingChosenNothingSaid()
     heard.clear();
     QCOMPARE(run("river 70"), QString());
     QCOMPARE(heard, QStringList());
+}
+
+// A choice puts the report area's caret back at its start; a screen reader
+// that still holds the area focused, as one started after the program may,
+// would read the area's first line out at that. The move is told only
+// while the area has the focus; any other move of its caret is told.
+void TestAnnouncer::reportCaretToldOnlyWithFocus()
+{
+    QCOMPARE(run("focus 1; key Down; river 70; click 4"), QString());
+    QVERIFY2(reportCarets.isEmpty(), qPrintable(QString::number(reportCarets.size()) + " caret moves told"));
+
+    controls.text->moveCursor(QTextCursor::Down);
+    QApplication::processEvents();
+    QCOMPARE(reportCarets, QList<int>{controls.text->textCursor().position()});
 }
 
 // Where the notification is how an announcement is made, it takes no room,
