@@ -38,7 +38,11 @@ def session(desktop):
     try:
         orca = start_orca(desktop, log, orca_version(desktop))
         poll("Orca to start", lambda: "Screen reader on." in log.said())
-        program = desktop.start("program", [sys.argv[1]])
+        # Qt ends the program from inside its X error handler, with the
+        # lesson's objects still live: a leak check there reports only
+        # what Qt and its libraries held at that moment, and is left out.
+        sanitizer = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "detect_leaks=0"]))
+        program = desktop.start("program", [sys.argv[1]], env=dict(desktop.env, ASAN_OPTIONS=sanitizer))
         desktop.program_window()
         poll("Orca to read the window", lambda: any(TITLE in s for s in log.said()))
         desktop.run("xdotool", "key", "--delay", "50", "Tab", "Tab")
