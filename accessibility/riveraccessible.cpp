@@ -26,6 +26,9 @@ public:
     }
 
     bool isValid() const override { return list && row < list->count(); }
+    // The list is going: Qt may still ask a row whether it is valid as it
+    // deletes it, when the list is no longer a RiverList.
+    void forget() { list = nullptr; }
     QObject *object() const override { return nullptr; }
     QWindow *window() const override { return list ? list->window()->windowHandle() : nullptr; }
 
@@ -190,8 +193,11 @@ RiverList *RiverListAccessible::list() const
 
 void RiverListAccessible::forgetRows()
 {
-    for (QAccessible::Id id : std::as_const(rows))
+    for (QAccessible::Id id : std::as_const(rows)) {
+        if (auto *river = static_cast<RiverAccessible *>(QAccessible::accessibleInterface(id)))
+            river->forget();
         QAccessible::deleteAccessibleInterface(id);
+    }
     rows.clear();
 }
 

@@ -9,6 +9,8 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -65,6 +67,7 @@ private:
     std::unique_ptr<QObject> offer;
     bool wasActive = false;
     QByteArray runtime;
+    QByteArray runtimeBefore;
 };
 
 void TestApplicationBus::initTestCase()
@@ -79,7 +82,13 @@ void TestApplicationBus::initTestCase()
     QVERIFY(QDBusConnection::connectToBus(address, bridgeName).isConnected());
     QVERIFY(QDBusConnection::connectToBus(address, QStringLiteral("reader")).isConnected());
     wasActive = QAccessible::isActive();
-    runtime = qgetenv("XDG_RUNTIME_DIR");
+    // A runtime folder of the test's own, with a short path: a socket's
+    // path may not be longer than 107 bytes, which a package build's
+    // folder can exceed, and the front then rightly stays out.
+    runtimeBefore = qgetenv("XDG_RUNTIME_DIR");
+    runtime = QFile::encodeName(scratch.filePath(QStringLiteral("runtime")));
+    QVERIFY(QDir().mkdir(QFile::decodeName(runtime)));
+    qputenv("XDG_RUNTIME_DIR", runtime);
 }
 
 void TestApplicationBus::cleanupTestCase()
@@ -88,6 +97,7 @@ void TestApplicationBus::cleanupTestCase()
     QDBusConnection::disconnectFromBus(QStringLiteral("reader"));
     daemon.terminate();
     daemon.waitForFinished();
+    qputenv("XDG_RUNTIME_DIR", runtimeBefore);
 }
 
 void TestApplicationBus::init()
