@@ -38,9 +38,11 @@ def session(desktop):
     try:
         orca = start_orca(desktop, log, orca_version(desktop))
         poll("Orca to start", lambda: "Screen reader on." in log.said())
-        # Qt ends the program from inside its X error handler, with the
-        # lesson's objects still live: a leak check there reports only
-        # what Qt and its libraries held at that moment, and is left out.
+        # Qt 6.4 and 6.8 end the program by exit() from inside their X
+        # error handler, with the lesson's objects still live: a leak check
+        # there reports only what Qt and its libraries held at that moment,
+        # and is left out. (Qt 6.11 returns from its event loop instead, and
+        # the window is taken down as at any end.)
         sanitizer = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "detect_leaks=0"]))
         program = desktop.start("program", [sys.argv[1]], env=dict(desktop.env, ASAN_OPTIONS=sanitizer))
         desktop.program_window()
