@@ -63,14 +63,7 @@ void Announcer::tellCaret(QAccessibleEvent *event)
     if (self && self->choices > 0 && event->type() == QAccessible::TextCaretMoved
         && event->object() == self->report && !self->report->hasFocus())
         return;
-    if (beforeCaretTeller) {
-        beforeCaretTeller(event);
-        return;
-    }
-    // To Qt's bridge, with whichever handler is installed now put back.
-    const QAccessible::UpdateHandler current = QAccessible::installUpdateHandler(nullptr);
-    QAccessible::updateAccessibility(event);
-    QAccessible::installUpdateHandler(current);
+    handOn(beforeCaretTeller, event);
 }
 
 Announcer::Announcer(MainWindow &window)

@@ -92,9 +92,9 @@ void FocusFirst::update(QAccessibleEvent *event)
         // Any other kind, told in its place after what is held.
         for (const Held &earlier : std::exchange(self->held, {}))
             if (QAccessible::accessibleInterface(earlier.about))
-                self->pass(earlier.event.get());
+                handOn(self->previous, earlier.event.get());
     }
-    self->pass(event);
+    handOn(self->previous, event);
 }
 
 // The list itself, or a river's row, which has no object of its own.
@@ -106,19 +106,19 @@ bool FocusFirst::aboutTheList(QAccessibleInterface *iface) const
     return parent && parent->object() == list;
 }
 
-// To whoever handled Qt's events before; with none, Qt hands the event to
-// the platform's bridge. Qt asks a table to follow a change of its rows
-// before it hands that on, so the river list hears of such a change twice
-// while a key is handled there, and only makes its rows anew.
-void FocusFirst::pass(QAccessibleEvent *event) const
+// With no handler before, Qt hands the event to the platform's bridge. Qt
+// asks a table to follow a change of its rows before it hands that on, so
+// the river list hears of such a change twice while a handler passes it
+// on, and only makes its rows anew.
+void handOn(QAccessible::UpdateHandler previous, QAccessibleEvent *event)
 {
     if (previous) {
         previous(event);
         return;
     }
-    QAccessible::installUpdateHandler(nullptr);
+    const QAccessible::UpdateHandler current = QAccessible::installUpdateHandler(nullptr);
     QAccessible::updateAccessibility(event);
-    QAccessible::installUpdateHandler(&FocusFirst::update);
+    QAccessible::installUpdateHandler(current);
 }
 
 void FocusFirst::release()

@@ -17,6 +17,11 @@
 
 class QWidget;
 
+// Hands a Qt accessibility event on to previous, the update handler
+// installed before the caller's, or to the platform's bridge where there
+// was none, leaving installed whichever handler is.
+void handOn(QAccessible::UpdateHandler previous, QAccessibleEvent *event);
+
 class FocusFirst : public QObject {
 public:
     explicit FocusFirst(QWidget *list, QObject *parent = nullptr);
@@ -30,7 +35,6 @@ protected:
 private:
     static void update(QAccessibleEvent *event);
     bool aboutTheList(QAccessibleInterface *iface) const;
-    void pass(QAccessibleEvent *event) const;
     void release();
 
     QWidget *list;
