@@ -4,6 +4,7 @@
 // answering alone, so that no screen reader is ever left without an
 // answer. A bridge of the test's own stands on a bus of the test's own.
 #include "accessibility/applicationbus.h"
+#include "testbus.h"
 
 #include <QAccessible>
 #include <QDBusConnection>
@@ -11,7 +12,6 @@
 #include <QDBusVirtualObject>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -62,7 +62,7 @@ private:
     QDBusMessage ask(const QString &path, const QString &interface, const QString &member);
 
     QTemporaryDir scratch;
-    QProcess daemon;
+    TestBus bus;
     FakeBridge bridge;
     std::unique_ptr<QObject> offer;
     bool wasActive = false;
@@ -73,12 +73,8 @@ private:
 void TestApplicationBus::initTestCase()
 {
     QVERIFY(scratch.isValid());
-    daemon.start(QStringLiteral("dbus-daemon"),
-                 {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1"),
-                  QStringLiteral("--address=unix:dir=") + scratch.path()});
-    QVERIFY2(daemon.waitForStarted(), "dbus-daemon did not start");
-    QTRY_VERIFY(daemon.canReadLine());
-    const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
+    const QString address = bus.start(scratch.path());
+    QVERIFY2(!address.isEmpty(), "dbus-daemon gave no address");
     QVERIFY(QDBusConnection::connectToBus(address, bridgeName).isConnected());
     QVERIFY(QDBusConnection::connectToBus(address, QStringLiteral("reader")).isConnected());
     wasActive = QAccessible::isActive();
@@ -95,8 +91,7 @@ void TestApplicationBus::cleanupTestCase()
 {
     QDBusConnection::disconnectFromBus(bridgeName);
     QDBusConnection::disconnectFromBus(QStringLiteral("reader"));
-    daemon.terminate();
-    daemon.waitForFinished();
+    bus.stop();
     qputenv("XDG_RUNTIME_DIR", runtimeBefore);
 }
 

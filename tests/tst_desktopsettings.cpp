@@ -5,6 +5,7 @@
 // thread of its own, as a real one lives in a process of its own, so that
 // the program may wait for it.
 #include "app/desktopsettings.h"
+#include "testbus.h"
 
 #include <QDBusConnection>
 #include <QDBusContext>
@@ -12,7 +13,6 @@
 #include <QElapsedTimer>
 #include <QMap>
 #include <QMutex>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -82,7 +82,7 @@ private:
     void settingChanged(const QString &group, const QString &key, const QVariant &value);
 
     QTemporaryDir scratch;
-    QProcess daemon;
+    TestBus bus;
     QString address;
     QThread portalThread;
     FakePortal *portal = nullptr;
@@ -93,31 +93,7 @@ private:
 void TestDesktopSettings::initTestCase()
 {
     QVERIFY(scratch.isValid());
-    // A bus with no service folders: nothing on it is started by a call.
-    const QString config = scratch.filePath(QStringLiteral("bus.conf"));
-    QFile file(config);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QStringLiteral(R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir=%1</listen>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-)")
-                   .arg(scratch.path())
-                   .toUtf8());
-    file.close();
-    daemon.start(QStringLiteral("dbus-daemon"),
-                 {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
-                  QStringLiteral("--print-address=1")});
-    QVERIFY2(daemon.waitForStarted(), "dbus-daemon did not start");
-    QTRY_VERIFY(daemon.canReadLine());
-    address = QString::fromUtf8(daemon.readLine()).trimmed();
+    address = bus.start(scratch.path());
     QVERIFY2(!address.isEmpty(), "dbus-daemon gave no address");
     portalThread.start();
 }
@@ -126,8 +102,7 @@ void TestDesktopSettings::cleanupTestCase()
 {
     portalThread.quit();
     portalThread.wait();
-    daemon.terminate();
-    daemon.waitForFinished();
+    bus.stop();
 }
 
 void TestDesktopSettings::init()
