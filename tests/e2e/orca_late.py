@@ -16,7 +16,7 @@ import sys
 
 from harness import check, main, poll, qt_version
 from oracle import lesson
-from orca_speech import DebugLog, click, continent_of, judge, keys, orca_version, start_orca
+from orca_speech import DebugLog, click, continent_of, keys, orca_version, perform, start_orca
 
 
 def row(what, command, name, lesson_, announced=False, click_moves_focus=False):
@@ -73,19 +73,10 @@ def session(desktop):
             poll(how + ": Orca to start", started)
             log.settle()
             for entry in rows:
-                what = "%s, %s" % (how, entry["what"])
-                mark = log.mark()
-                desktop.run("xdotool", *entry["command"]())
-                try:
-                    poll(what + ": " + entry["sign"], lambda: any(entry["sign"] in s for s in log.said(mark)))
-                finally:
-                    log.settle()
-                    said = log.said(mark)
-                    if verbose:
-                        print("%s:\n  %s" % (what, "\n  ".join(said)))
-                wrong = judge(entry, said, announcements_have_role, orca)
+                wrong = perform(desktop, log, entry, "%s, %s" % (how, entry["what"]),
+                                announcements_have_role, orca, verbose)
                 if wrong:
-                    failures.append("%s: %s; Orca said %r" % (what, wrong, said))
+                    failures.append(wrong)
     finally:
         if os.environ.get("ORCA_DEBUG_LOG"):
             with open(os.environ["ORCA_DEBUG_LOG"], "w") as out:

@@ -243,6 +243,25 @@ def judge(row, said, announcements_have_role, orca):
     return None
 
 
+def perform(desktop, log, entry, what, announcements_have_role, orca, verbose):
+    """Does a row's action, waits for its sign and then for Orca to finish,
+    and gives what is wrong with what Orca said, or None."""
+    sign = entry["sign"]
+    start = log.mark()
+    desktop.run("xdotool", *entry["command"]())
+    if entry.get("said_last"):
+        # The last of several choices: its lesson is what Orca says last.
+        poll(what + ": " + sign, lambda: log.said(start)[-1:] == [sign])
+    else:
+        poll(what + ": " + sign, lambda: any(sign in s for s in log.said(start)))
+    log.settle()
+    said = log.said(start)
+    if verbose:
+        print("%s:\n  %s" % (what, "\n  ".join(said)))
+    wrong = judge(entry, said, announcements_have_role, orca)
+    return "%s: %s; Orca said %r" % (what, wrong, said) if wrong else None
+
+
 def run_pupil(desktop, log):
     verbose = os.environ.get("ORCA_SPEECH_VERBOSE")
     program = desktop.start("program", [sys.argv[1]])
@@ -315,23 +334,8 @@ def run_pupil(desktop, log):
         row("Shift+Tab into the report", keys("shift+Tab", "shift+Tab", "shift+Tab"),
             REPORT_DESCRIPTION, never=["условието"]),
     ]
-    failures = []
-    for entry in rows:
-        what, sign = entry["what"], entry["sign"]
-        start = log.mark()
-        desktop.run("xdotool", *entry["command"]())
-        if entry["said_last"]:
-            # The last of several choices: its lesson is what Orca says last.
-            poll(what + ": " + sign, lambda: log.said(start)[-1:] == [sign])
-        else:
-            poll(what + ": " + sign, lambda: any(sign in s for s in log.said(start)))
-        log.settle()
-        said = log.said(start)
-        if verbose:
-            print("%s:\n  %s" % (what, "\n  ".join(said)))
-        wrong = judge(entry, said, announcements_have_role, orca)
-        if wrong:
-            failures.append("%s: %s; Orca said %r" % (what, wrong, said))
+    failures = [wrong for entry in rows
+                if (wrong := perform(desktop, log, entry, entry["what"], announcements_have_role, orca, verbose))]
     check(not failures, "\n".join(failures))
     desktop.end(program)
 
