@@ -8,12 +8,10 @@
 #include <QDBusServer>
 #include <QDBusVirtualObject>
 #include <QDir>
-#include <QLibraryInfo>
 #include <QPointer>
 #include <QRect>
 #include <QStringList>
 #include <QUrl>
-#include <QVersionNumber>
 
 namespace {
 
@@ -25,11 +23,8 @@ const QString bridgeConnection = QStringLiteral("a11y");
 const QString accessiblePath = QStringLiteral("/org/a11y/atspi/accessible");
 const QString cachePath = QStringLiteral("/org/a11y/atspi/cache");
 
-bool bridgeKnown()
-{
-    const QVersionNumber qt = QLibraryInfo::version();
-    return qt >= QVersionNumber(6, 4) && qt < QVersionNumber(6, 12);
-}
+// Register of workarounds (docs/workarounds.md): "The program's own bus".
+constexpr bool bridgeKnown = QT_VERSION < QT_VERSION_CHECK(6, 12, 0);
 
 // Qt's handler for every accessible object, as the front found it
 // registered on the accessibility bus.
@@ -63,14 +58,15 @@ QDBusMessage askedOnBus(const QDBusMessage &message)
     return bus.call(question);
 }
 
-// Qt's bridge, up to Qt 6.7, gives a control's place in its window by
+// Qt's bridge, before Qt 6.6.1, gives a control's place in its window by
 // moving only its top left corner there: its width and height grow by as
 // much as the window stands from the screen's corner. GNOME's magnifier
 // asks for that place and centres its view on its middle, that far off
-// the control. The place is answered here as the bridge means it.
+// the control. The place is answered here as the bridge means it. Register
+// of workarounds (docs/workarounds.md): "A control's place in its window".
 bool answeredWindowExtents(const QDBusMessage &message, const QDBusConnection &connection)
 {
-    static const bool bridgeWrong = QLibraryInfo::version() < QVersionNumber(6, 8);
+    constexpr bool bridgeWrong = QT_VERSION < QT_VERSION_CHECK(6, 6, 1);
     constexpr uint windowCoordinates = 1;
     if (!bridgeWrong || message.member() != QLatin1String("GetExtents")
         || message.interface() != QLatin1String("org.a11y.atspi.Component"))
@@ -239,7 +235,7 @@ private:
     // bus, so the front stands in once the bridge has.
     void accessibilityActiveChanged(bool active) override
     {
-        if (active && !front && bridgeKnown()
+        if (active && !front && bridgeKnown
             && qEnvironmentVariableIsEmpty("CONTINENTS_RIVERS_NO_APPLICATION_BUS"))
             QMetaObject::invokeMethod(this, &ApplicationBus::standInFront, Qt::QueuedConnection);
     }

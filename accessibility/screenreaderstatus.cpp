@@ -5,10 +5,8 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QEvent>
-#include <QLibraryInfo>
 #include <QPointer>
 #include <QVariantMap>
-#include <QVersionNumber>
 
 namespace {
 
@@ -65,8 +63,9 @@ void accessibility::followScreenReaderStatus()
 {
     // Register of workarounds (docs/workarounds.md): "A screen reader
     // turned on after the program".
-    if (QLibraryInfo::version() >= QVersionNumber(6, 8))
-        return;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    return;
+#endif
     auto *follower = new StatusFollower(QCoreApplication::instance());
     // Listening first: a change after Qt's bridge read the status is heard.
     const QString service = QStringLiteral("org.a11y.Bus"), path = QStringLiteral("/org/a11y/bus"),

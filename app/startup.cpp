@@ -85,14 +85,6 @@ bool onGnome(const EnvironmentVariable &variable)
     return false;
 }
 
-bool olderThan6_8(const char *qtVersion)
-{
-    int major = 0, minor = 0;
-    if (!qtVersion || std::sscanf(qtVersion, "%d.%d", &major, &minor) != 2)
-        return false;
-    return major < 6 || (major == 6 && minor < 8);
-}
-
 } // namespace
 
 // Before 6.8, Qt's Wayland platform on GNOME, which draws no title bars,
@@ -102,14 +94,16 @@ bool olderThan6_8(const char *qtVersion)
 // draws GNOME's own title bar and the program centres the window, at the
 // one cost of a blurred window under GNOME's fractional scaling. Wayland
 // stays second, for a session whose X server is named but cannot be reached.
+// Register of workarounds (docs/workarounds.md): "GNOME on Wayland before
+// Qt 6.8".
 const char *preferredPlatform(const EnvironmentVariable &variable, int argc,
-                              const char *const argv[], const char *qtVersion)
+                              const char *const argv[], int qtVersion)
 {
     const char *session = variable("XDG_SESSION_TYPE");
     const bool waylandSession =
         (session && std::string_view(session) == "wayland") || isSet(variable, "WAYLAND_DISPLAY");
     if (platformAskedFor(variable, argc, argv) || !waylandSession || !onGnome(variable)
-        || !isSet(variable, "DISPLAY") || !olderThan6_8(qtVersion))
+        || !isSet(variable, "DISPLAY") || qtVersion >= QT_VERSION_CHECK(6, 8, 0))
         return nullptr;
     return "xcb;wayland";
 }
@@ -121,7 +115,7 @@ const char *preferredPlatform(const EnvironmentVariable &variable, int argc,
 PlatformArguments::PlatformArguments(int argc, char *argv[])
     : count(argc), arguments(argv, argv + argc)
 {
-    if (const char *name = preferredPlatform(std::getenv, argc, argv, qVersion())) {
+    if (const char *name = preferredPlatform(std::getenv, argc, argv, QT_VERSION)) {
         platform = name;
         arguments.push_back(option.data());
         arguments.push_back(platform.data());

@@ -27,10 +27,10 @@ void dropUnansweredAtSpiRequests();
 
 // The platform Qt is to be asked for, or nullptr to leave the choice to Qt.
 // variable reads the environment, argv is the program's command line and
-// qtVersion is the version of the Qt the program runs with.
+// qtVersion is the Qt the program is built with, as QT_VERSION gives it.
 using EnvironmentVariable = std::function<const char *(const char *name)>;
 const char *preferredPlatform(const EnvironmentVariable &variable, int argc,
-                              const char *const argv[], const char *qtVersion);
+                              const char *const argv[], int qtVersion);
 
 // The command line QApplication is given: the program's own, with a
 // -platform added when preferredPlatform names one. QApplication keeps a

@@ -5,7 +5,6 @@
 #include <QHash>
 #include <QLoggingCategory>
 #include <QTest>
-#include <QVersionNumber>
 
 #include <vector>
 
@@ -17,54 +16,54 @@ private slots:
     {
         QTest::addColumn<QStringList>("environment");
         QTest::addColumn<QStringList>("arguments");
-        QTest::addColumn<QString>("qtVersion");
+        QTest::addColumn<int>("qtVersion");
         QTest::addColumn<QString>("platform"); // empty: Qt's own pick
 
         const QStringList gnome{"XDG_SESSION_TYPE=wayland", "XDG_CURRENT_DESKTOP=GNOME",
                                 "WAYLAND_DISPLAY=wayland-0", "DISPLAY=:0"};
         const QString xcbFirst = "xcb;wayland";
-        QTest::newRow("GNOME on Wayland, Qt 6.4") << gnome << QStringList() << "6.4.2" << xcbFirst;
-        QTest::newRow("last release before 6.8") << gnome << QStringList() << "6.7.3" << xcbFirst;
-        QTest::newRow("Qt 6.8 draws GNOME's title bar") << gnome << QStringList() << "6.8.2" << "";
-        QTest::newRow("6.10 is newer than 6.8") << gnome << QStringList() << "6.10.0" << "";
+        QTest::newRow("GNOME on Wayland, Qt 6.4") << gnome << QStringList() << QT_VERSION_CHECK(6, 4, 2) << xcbFirst;
+        QTest::newRow("last release before 6.8") << gnome << QStringList() << QT_VERSION_CHECK(6, 7, 3) << xcbFirst;
+        QTest::newRow("Qt 6.8 draws GNOME's title bar") << gnome << QStringList() << QT_VERSION_CHECK(6, 8, 2) << "";
+        QTest::newRow("6.10 is newer than 6.8") << gnome << QStringList() << QT_VERSION_CHECK(6, 10, 0) << "";
         QTest::newRow("Ubuntu's GNOME, known by its socket only")
             << QStringList{"XDG_CURRENT_DESKTOP=ubuntu:GNOME", "WAYLAND_DISPLAY=wayland-0",
                            "DISPLAY=:0"}
-            << QStringList() << "6.4.2" << xcbFirst;
+            << QStringList() << QT_VERSION_CHECK(6, 4, 2) << xcbFirst;
         QTest::newRow("desktop named in lower case")
             << QStringList{"XDG_SESSION_TYPE=wayland", "XDG_CURRENT_DESKTOP=gnome", "DISPLAY=:0"}
-            << QStringList() << "6.4.2" << xcbFirst;
+            << QStringList() << QT_VERSION_CHECK(6, 4, 2) << xcbFirst;
         QTest::newRow("an empty QT_QPA_PLATFORM chooses nothing")
-            << gnome + QStringList{"QT_QPA_PLATFORM="} << QStringList() << "6.4.2" << xcbFirst;
+            << gnome + QStringList{"QT_QPA_PLATFORM="} << QStringList() << QT_VERSION_CHECK(6, 4, 2) << xcbFirst;
 
         QTest::newRow("the user's QT_QPA_PLATFORM")
-            << gnome + QStringList{"QT_QPA_PLATFORM=wayland"} << QStringList() << "6.4.2" << "";
+            << gnome + QStringList{"QT_QPA_PLATFORM=wayland"} << QStringList() << QT_VERSION_CHECK(6, 4, 2) << "";
         QTest::newRow("the user's -platform")
-            << gnome << QStringList{"-platform", "wayland"} << "6.4.2" << "";
+            << gnome << QStringList{"-platform", "wayland"} << QT_VERSION_CHECK(6, 4, 2) << "";
         QTest::newRow("the user's --platform")
-            << gnome << QStringList{"--platform", "wayland"} << "6.4.2" << "";
+            << gnome << QStringList{"--platform", "wayland"} << QT_VERSION_CHECK(6, 4, 2) << "";
         QTest::newRow("no X server at hand")
             << QStringList{"XDG_SESSION_TYPE=wayland", "XDG_CURRENT_DESKTOP=GNOME",
                            "WAYLAND_DISPLAY=wayland-0", "DISPLAY="}
-            << QStringList() << "6.4.2" << "";
+            << QStringList() << QT_VERSION_CHECK(6, 4, 2) << "";
         QTest::newRow("GNOME on X11")
             << QStringList{"XDG_SESSION_TYPE=x11", "XDG_CURRENT_DESKTOP=GNOME", "DISPLAY=:0"}
-            << QStringList() << "6.4.2" << "";
+            << QStringList() << QT_VERSION_CHECK(6, 4, 2) << "";
         QTest::newRow("KDE on Wayland")
             << QStringList{"XDG_SESSION_TYPE=wayland", "XDG_CURRENT_DESKTOP=KDE",
                            "WAYLAND_DISPLAY=wayland-0", "DISPLAY=:0"}
-            << QStringList() << "6.4.2" << "";
+            << QStringList() << QT_VERSION_CHECK(6, 4, 2) << "";
         QTest::newRow("a desktop whose name only starts with GNOME")
             << QStringList{"XDG_SESSION_TYPE=wayland", "XDG_CURRENT_DESKTOP=GNOME-Flashback",
                            "WAYLAND_DISPLAY=wayland-0", "DISPLAY=:0"}
-            << QStringList() << "6.4.2" << "";
+            << QStringList() << QT_VERSION_CHECK(6, 4, 2) << "";
     }
 
     void platform()
     {
         QFETCH(QStringList, environment);
         QFETCH(QStringList, arguments);
-        QFETCH(QString, qtVersion);
+        QFETCH(int, qtVersion);
         QFETCH(QString, platform);
 
         QHash<QByteArray, QByteArray> variables;
@@ -83,7 +82,7 @@ private slots:
         argv.push_back(nullptr);
 
         const char *chosen = preferredPlatform(variable, int(words.size()), argv.data(),
-                                               qtVersion.toLatin1().constData());
+                                               qtVersion);
         QCOMPARE(QString::fromLatin1(chosen), platform);
     }
 
@@ -98,7 +97,7 @@ private slots:
         char program[] = "continents-rivers", option[] = "-reverse";
         char *argv[] = {program, option, nullptr};
         PlatformArguments arguments(2, argv);
-        const bool chooses = QVersionNumber::fromString(qVersion()) < QVersionNumber(6, 8);
+        const bool chooses = QT_VERSION < QT_VERSION_CHECK(6, 8, 0);
 
         QStringList given;
         for (int i = 0; i < arguments.argc(); ++i)
