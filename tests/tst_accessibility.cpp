@@ -5,6 +5,7 @@
 #include "window/mainwindow.h"
 
 #include <QAccessible>
+#include <QHash>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -446,27 +447,54 @@ void TestAccessibility::reportFormatOfAWord()
 }
 
 // Every control, and every river row that shows, is given where it is drawn.
+// Where a screen reader or a magnifier is told each control stands: the
+// window's own form, in pixels of the window at the normal text size, and
+// for the rivers, where a click would choose the river it names.
 void TestAccessibility::controlsStandWhereDrawn()
 {
-    for (QWidget *control : window->findChildren<QWidget *>()) {
-        if (control->objectName().isEmpty() || !control->isVisible())
-            continue;
-        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(control);
-        QCOMPARE(iface->rect(), QRect(control->mapToGlobal(QPoint(0, 0)), control->size()));
+    const QHash<QString, QRect> places{
+        {QStringLiteral("Label1_0"), QRect(72, 0, 305, 25)},
+        {QStringLiteral("Frame1"), QRect(56, 32, 161, 129)},
+        {QStringLiteral("Option1_0"), QRect(64, 56, 145, 19)},
+        {QStringLiteral("Option1_1"), QRect(64, 72, 145, 19)},
+        {QStringLiteral("Option1_2"), QRect(64, 88, 145, 19)},
+        {QStringLiteral("Option1_3"), QRect(64, 104, 145, 19)},
+        {QStringLiteral("Option1_4"), QRect(64, 120, 145, 19)},
+        {QStringLiteral("Option1_5"), QRect(64, 136, 145, 19)},
+        {QStringLiteral("Label1_1"), QRect(232, 40, 153, 25)},
+        {QStringLiteral("List1_0"), QRect(232, 64, 153, 99)},
+        {QStringLiteral("Text1_0"), QRect(8, 176, 449, 177)},
+    };
+    const QPoint corner = window->mapToGlobal(QPoint(0, 0));
+    for (auto place = places.cbegin(); place != places.cend(); ++place) {
+        QAccessibleInterface *control = accessible(*window, place.key());
+        QVERIFY2(control, qPrintable(place.key()));
+        QCOMPARE(control->rect().translated(-corner), place.value());
     }
+
     auto *rivers = window->findChild<QListWidget *>(QStringLiteral("List1_0"));
     rivers->scrollToItem(rivers->item(70));
     QAccessibleInterface *list = accessible(*window, QStringLiteral("List1_0"));
+    QWidget *view = rivers->viewport();
+    const QRect inView(view->mapToGlobal(QPoint(0, 0)), view->size());
     int shown = 0;
     for (int row = 0; row < rivers->count(); ++row) {
-        const QRect drawn = rivers->visualItemRect(rivers->item(row));
-        if (!rivers->viewport()->rect().intersects(drawn))
+        QAccessibleInterface *river = list->child(row);
+        if (river->state().invisible)
             continue;
         ++shown;
-        QCOMPARE(list->child(row)->rect(),
-                 QRect(rivers->viewport()->mapToGlobal(drawn.topLeft()), drawn.size()));
+        // Its first and last pixels in sight, one pixel off and they would
+        // be another river's or the frame's. A click may scroll the list to
+        // show the whole river, so each is asked for anew.
+        for (const auto corner : {&QRect::topLeft, &QRect::bottomRight}) {
+            const QPoint pixel = ((river->rect() & inView).*corner)();
+            QCOMPARE(list->childAt(pixel.x(), pixel.y()), river);
+            // Clicked on the window, which hands it to whatever it shows there.
+            QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, window->mapFromGlobal(pixel));
+            QCOMPARE(rivers->currentRow(), row);
+        }
     }
-    QVERIFY(shown > 0);
+    QVERIFY(shown > 1);
 }
 
 QTEST_MAIN(TestAccessibility)

@@ -337,6 +337,13 @@ def run_pupil(desktop, log):
     failures = [wrong for entry in rows
                 if (wrong := perform(desktop, log, entry, entry["what"], announcements_have_role, orca, verbose))]
     check(not failures, "\n".join(failures))
+    # Qt's bridge alone warns of each question of Orca 48's and later that
+    # it cannot answer; the program keeps those lines off the pupil's
+    # terminal. Qt's word of a key Orca was slow to take (with its debug
+    # log on, Orca 43 often is) stays: it may be worth a look.
+    printed = [line for line in desktop.log("program").splitlines()
+               if line.strip() and "keyEventError" not in line]
+    check(not printed, "the program printed:\n" + "\n".join(printed))
     desktop.end(program)
 
 
