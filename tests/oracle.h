@@ -54,6 +54,9 @@ inline constexpr std::string_view expectedStatement =
     "При събитие On-Click върху елемент от едната група \r\n"
     "проектът да извежда адекватна релация между  континент и реки в него.\r\n"
     "Прочетете допълнителен материал за известни реки.\r\n";
+// Its length in characters, as the task counts them, CR and LF each one:
+// a check of the text above as much as of the program.
+inline constexpr int expectedStatementLength = 1218;
 
 // By continent code: Австралия, Азия, Африка, Европа, Северна Америка,
 // Южна Америка. The Урал stands under both Азия and Европа.

@@ -87,22 +87,26 @@ private slots:
 
 private:
     MainWindow *window = nullptr;
+    bool wasActive = false;
 };
 
 // The window as the program shows it, with what a screen reader is told of
 // it.
 void TestAccessibility::init()
 {
+    wasActive = QAccessible::isActive();
     window = new MainWindow;
     new Announcer(*window);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
 }
 
+// A test that turned a screen reader on leaves it as it found it.
 void TestAccessibility::cleanup()
 {
     delete window;
     window = nullptr;
+    QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(wasActive);
 }
 
 void TestAccessibility::controls_data()

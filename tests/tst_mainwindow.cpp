@@ -101,7 +101,7 @@ void TestMainWindow::startState()
     const Controls c(*window);
 
     QCOMPARE(window->reportText(), std::string(expectedStatement));
-    QCOMPARE(QString::fromStdString(window->reportText()).size(), 1218);
+    QCOMPARE(QString::fromStdString(window->reportText()).size(), expectedStatementLength);
     QCOMPARE(c.text->toPlainText(), shown(window->reportText()));
     QCOMPARE(window->focusWidget(), c.text);
     QCOMPARE(c.checkedOption(), -1);
