@@ -144,6 +144,7 @@ private slots:
     void focusToldBeforeWhatTheKeyChanged();
     void nothingChosenNothingSaid();
     void reportCaretToldOnlyWithFocus();
+    void keysWithQtsBridgeAlone();
     void notificationIsInvisibleToThePupil();
     void listEnteredNamesItsRiver();
 
@@ -412,6 +413,36 @@ void TestAnnouncer::reportCaretToldOnlyWithFocus()
     controls.text->moveCursor(QTextCursor::Down);
     QApplication::processEvents();
     QCOMPARE(reportCarets, QList<int>{controls.text->textCursor().position()});
+}
+
+// In the program nothing listens before the announcer's handlers: what
+// they hand on goes to Qt's bridge, and each key leaves them as it found
+// them, the choice made.
+void TestAnnouncer::keysWithQtsBridgeAlone()
+{
+    delete window;
+    const QAccessible::UpdateHandler test = QAccessible::installUpdateHandler(nullptr);
+    window = new MainWindow;
+    new Announcer(*window);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    controls.find(*window);
+    const QAccessible::UpdateHandler announcers = QAccessible::installUpdateHandler(nullptr);
+    QVERIFY(announcers);
+    QAccessible::installUpdateHandler(announcers);
+
+    const QString ran = run("list; key Home; key Down; key End; key Space");
+    const QAccessible::UpdateHandler after = QAccessible::installUpdateHandler(nullptr);
+    const int chosen = controls.rivers->currentRow();
+    delete window;
+    window = nullptr;
+    // The test's own listener, under the announcer's handlers, for the
+    // tests after this one.
+    QAccessible::installUpdateHandler(test);
+    QCOMPARE(ran, QString());
+    QVERIFY2(after == announcers, "a key left another handler installed");
+    QVERIFY(heard.isEmpty());
+    QCOMPARE(chosen, 79);
 }
 
 // Where the notification is how an announcement is made, it takes no room,
