@@ -36,7 +36,7 @@ void SelectionController::continentClick(int code)
     m_clickSource = ClickSource::None;
 }
 
-void SelectionController::riverClick(int /*listIndex*/)
+void SelectionController::riverClick(int /*fromList*/)
 {
     if (m_clickSource == ClickSource::Continent)
         return; // the echo of our own list assignment

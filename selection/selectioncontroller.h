@@ -23,9 +23,10 @@ public:
 
     // A click on a continent's button, with the continent's code.
     void continentClick(int code);
-    // A click on a river. The list it came from does not matter: the
-    // visible list is the only one a pupil can click.
-    void riverClick(int listIndex);
+    // A click on a river in list number fromList, 0 being the visible one.
+    // Which list does not matter, as a pupil can click only the visible
+    // one: the river is read from that list's selection, never from here.
+    void riverClick(int fromList);
 
     std::optional<int> selectedRiver() const { return m_selectedRiver; }
     std::optional<int> selectedContinent() const { return m_selectedContinent; }

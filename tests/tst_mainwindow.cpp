@@ -119,7 +119,6 @@ void TestMainWindow::startState()
 
 void TestMainWindow::windowFrame()
 {
-
     QCOMPARE(window->windowTitle(), QStringLiteral("www.example.org - География - плавателни реки"));
     QCOMPARE(window->size(), QSize(461, 359));
     QCOMPARE(window->minimumSize(), window->maximumSize());

@@ -30,8 +30,7 @@ inline constexpr QSize clientArea{6915 / twipsPerPixel, 5385 / twipsPerPixel};
 // A window of fixed size: a title, the window menu and a close button, and
 // no button that would change its size.
 inline constexpr Qt::WindowFlags windowFlags = Qt::Window | Qt::CustomizeWindowHint
-    | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
-    | Qt::MSWindowsFixedSizeDialogHint;
+    | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
 
 // Places inside the client area; the continent buttons' places are inside
 // their frame.

@@ -241,7 +241,7 @@ void MainWindow::routeClicks()
             [this](const QItemSelection &selected) {
                 if (!selected.isEmpty()) {
                     emit choosing(Choice::River);
-                    controller.riverClick(0);
+                    controller.riverClick(0); // the visible list, number 0
                     emit chosen();
                 }
             });
