@@ -127,7 +127,7 @@ QAccessibleInterface *windowInterface(const QString &, QObject *object)
         return new ContinentAccessible(button);
     if (auto *frame = qobject_cast<ContinentFrame *>(object))
         return new FrameAccessible(frame);
-#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0) // register: "An announcement before Qt 6.8"
     if (QAccessibleInterface *notification = notificationInterface(object))
         return notification;
 #endif

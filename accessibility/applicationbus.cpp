@@ -23,7 +23,8 @@ const QString bridgeConnection = QStringLiteral("a11y");
 const QString accessiblePath = QStringLiteral("/org/a11y/atspi/accessible");
 const QString cachePath = QStringLiteral("/org/a11y/atspi/cache");
 
-// Register of workarounds (docs/workarounds.md): "The program's own bus".
+// Register of workarounds (docs/workarounds.md): "The program's own bus for
+// screen readers".
 constexpr bool bridgeKnown = QT_VERSION < QT_VERSION_CHECK(6, 12, 0);
 
 // Qt's handler for every accessible object, as the front found it
@@ -94,7 +95,8 @@ bool answeredWindowExtents(const QDBusMessage &message, const QDBusConnection &c
 // learnt of a row, its role, name, parent and interfaces, and learn the
 // rest from the events, where it asked each of them again for every event
 // (one row its role some five hundred times in eight choices). The bridge's
-// answer is taken as it is, less that one state.
+// answer is taken as it is, less that one state. Register of workarounds
+// (docs/workarounds.md): "Rows a screen reader keeps".
 bool answeredRowState(const QDBusMessage &message, const QDBusConnection &connection)
 {
     constexpr uint transientState = 28; // AtspiStateType's ATSPI_STATE_TRANSIENT

@@ -1,7 +1,8 @@
 // How the announcer speaks before Qt 6.8, which has no announcement event:
 // a notification, which Orca reads as it shows, and which Orca 43 opens
 // with its role word. Used only with a Qt older than 6.8: the linker leaves
-// it out of a program built with a later one.
+// it out of a program built with a later one. Register of workarounds
+// (docs/workarounds.md): "An announcement before Qt 6.8".
 //
 // The text stands in a label inside a notification with no name: Orca 43
 // puts on braille only the labels inside a notification, and none whose

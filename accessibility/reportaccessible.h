@@ -3,7 +3,9 @@
 // character where the area draws it. Qt's places each line's characters as
 // if the line were the first, since a plain text area lays its lines out
 // each on its own and stacks them only as it paints, so a magnifier
-// following the caret down the report stayed on the first line.
+// following the caret down the report stayed on the first line. Register
+// of workarounds (docs/workarounds.md): "The report's characters and text
+// attributes".
 #pragma once
 
 #include <QAccessibleWidget>
