@@ -9,7 +9,6 @@
 #include "window/mainwindow.h"
 #include "window/reportarea.h"
 #include "window/riverlist.h"
-#include "window/texts.h"
 #include "window/utf8.h"
 
 #include <QAbstractButton>
@@ -229,7 +228,7 @@ void Announcer::describe()
 void Announcer::describeReport()
 {
     const bool afterChoice = continents->checkedId() >= 0;
-    const QString description = fromUtf8(afterChoice ? texts::reportDescription : texts::statementDescription);
+    const QString description = fromUtf8(afterChoice ? words::reportDescription : words::statementDescription);
     // Setting it tells a screen reader it changed, so only when it does.
     if (report->accessibleDescription() != description)
         report->setAccessibleDescription(description);

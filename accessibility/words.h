@@ -5,8 +5,15 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace words {
+
+// The report area's description follows what it shows: the statement, with
+// what to do first, until a choice replaces it with a report.
+inline constexpr std::string_view statementDescription =
+    "Условието на задачата. Изберете континент, за да видите плавателните му реки, или река, за да видите континента ѝ";
+inline constexpr std::string_view reportDescription = "Избраният континент и плавателните му реки";
 
 // A continent's rivers as one sentence, in the catalogue's order and
 // without the blank some names end in: "Реки: Дарлинг, Мъри, Мъръмбиджи.".

@@ -1,6 +1,6 @@
-// The window's own fixed texts, in UTF-8, each written once: the window
-// shows them, and the screen reader's side says those a screen reader
-// hears. Each becomes a Qt string where it is used (utf8.h).
+// The window's own fixed texts, in UTF-8, each written once: what it shows,
+// and the names it gives its controls for assistive technology, as any
+// window does. Each becomes a Qt string where it is used (utf8.h).
 #pragma once
 
 #include <string_view>
@@ -16,11 +16,6 @@ inline constexpr std::string_view continentsFrame = "Континенти";
 
 // What a screen reader says of the controls whose captions do not say it.
 inline constexpr std::string_view reportName = "Справка";
-// The report area's description follows what it shows: the statement, with
-// what to do first, until a choice replaces it with a report.
-inline constexpr std::string_view statementDescription =
-    "Условието на задачата. Изберете континент, за да видите плавателните му реки, или река, за да видите континента ѝ";
-inline constexpr std::string_view reportDescription = "Избраният континент и плавателните му реки";
 inline constexpr std::string_view riverListName = "Реки";
 inline constexpr std::string_view riverListDescription =
     "Изберете река, за да видите континента ѝ и всички негови реки";
