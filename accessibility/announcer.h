@@ -72,6 +72,7 @@ private:
     Kind kind = Kind::Continent;
     FocusFollower::Focus focusAtChoice;
     bool focusDescribed = false;  // the choice changed the focused control's description
+    bool focusUnread = false;     // the focus moved in the event that made the choice
     // The continent and river whose descriptions a screen reader was last
     // told of, so that it is told when they change.
     int describedCode = -1;

@@ -314,7 +314,10 @@ def run_pupil(desktop, log):
             announced=True, click_moves_focus=True),
         row("End in the list", keys("End"), name="Яндзъ", lesson=continent_of("Азия")),
         # Up from Яндзъ to the Ural of Asia, each key cutting the last short.
-        row("Up nine times", keys(*["Up"] * 9), continent_of("Азия"), said_last=True),
+        # From Qt 6.8 a river's text says what choosing it led to, and Orca
+        # 48 and later speak it whole, in place of the name.
+        row("Up nine times", keys(*["Up"] * 9), ("Урал, " if qt >= (6, 8) else "") + continent_of("Азия"),
+            said_last=True),
         # The two Ural rows, told apart when asked where the pupil is.
         # The two Ural rows are the 71st and the 72nd of all 80.
         row("where am I on Урал of Asia", keys("KP_Enter"), name="Урал", lesson=continent_of("Азия"),
