@@ -40,6 +40,9 @@ STILL = 0.5
 # Words Orca puts before a notification's text, in English and Bulgarian.
 ROLE_WORDS = ("notification", "известяване")
 
+# A place Orca says on its own, as "71 of 80".
+PLACE = re.compile(r"\d+ of \d+")
+
 # The utterance, then the voice Orca chose for it.
 SPEECH = re.compile(r"SPEECH OUTPUT: '(.*)'(?: voice=\w+)?\s*(?:\{.*\}|None)?$")
 
@@ -250,8 +253,9 @@ def perform(desktop, log, entry, what, announcements_have_role, orca, verbose):
     start = log.mark()
     desktop.run("xdotool", *entry["command"]())
     if entry.get("said_last"):
-        # The last of several choices: its lesson is what Orca says last.
-        poll(what + ": " + sign, lambda: log.said(start)[-1:] == [sign])
+        # The last of several choices: its lesson is what Orca says last,
+        # but for the place in the list Orca 51 says after a river's text.
+        poll(what + ": " + sign, lambda: [s for s in log.said(start) if not PLACE.fullmatch(s)][-1:] == [sign])
     else:
         poll(what + ": " + sign, lambda: any(sign in s for s in log.said(start)))
     log.settle()
