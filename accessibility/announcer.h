@@ -2,8 +2,8 @@
 // the focus.
 //
 // The chosen continent and the chosen river describe the lesson: their
-// accessible descriptions, worked out whenever a screen reader asks, give
-// the continent's rivers. A keyboard choice moves the focus onto what it
+// accessible descriptions (from Qt 6.8 the river's text instead), worked
+// out whenever a screen reader asks, give the continent's rivers. A keyboard choice moves the focus onto what it
 // chose, and the screen reader reads its name, then that description. A
 // choice that leaves the focus where it was is said aloud instead. Nothing
 // here runs on a click while no screen reader listens.
