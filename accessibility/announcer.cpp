@@ -123,8 +123,10 @@ void Announcer::choosing(Kind chosen)
     reportWritten = false;
     kind = chosen;
     focusDescribed = false;
-    if (QAccessible::isActive())
+    if (QAccessible::isActive()) {
         focusAtChoice = follower.focus();
+        focusUnread = follower.toldNow();
+    }
 }
 
 void Announcer::chosen()
@@ -209,6 +211,9 @@ void Announcer::describe()
         if (code >= 0)
             tell(QAccessible::queryAccessibleInterface(continents->button(code)), readCodes.remove(code));
     }
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+    // From Qt 6.8 a river's lesson is in its text, which a screen reader
+    // reads afresh whenever it reads the river; its description is empty.
     if (row != describedRow || code != describedCode) {
         QAccessibleInterface *list = QAccessible::queryAccessibleInterface(rivers);
         if (describedRow >= 0 && describedRow != row)
@@ -216,6 +221,7 @@ void Announcer::describe()
         if (row >= 0)
             tell(list->child(row), readRows.remove(row));
     }
+#endif
     describedCode = code;
     describedRow = row;
 }
@@ -260,8 +266,9 @@ void Announcer::present()
         return;
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
     // From Qt 6.8 a screen reader reads the focused control's description
-    // anew when told it changed.
-    if (focusDescribed)
+    // anew when told it changed, and a river it landed on in the very
+    // event that chose it, its text with the lesson, once that is handled.
+    if (focusDescribed || focusUnread)
         return;
     QAccessibleAnnouncementEvent announcement(window, text);
     QAccessible::updateAccessibility(&announcement);
@@ -281,6 +288,7 @@ bool Announcer::eventFilter(QObject *watched, QEvent *event)
             && current->isSelected()) {
             focusAtChoice = follower.focus();
             focusDescribed = false;
+            focusUnread = false;
             announceLater(compose(Kind::River));
         }
     }

@@ -2,8 +2,8 @@
 // the focus.
 //
 // The chosen continent and the chosen river describe the lesson: their
-// accessible descriptions, worked out whenever a screen reader asks, give
-// the continent's rivers. A keyboard choice moves the focus onto what it
+// accessible descriptions (from Qt 6.8 the river's text instead), worked
+// out whenever a screen reader asks, give the continent's rivers. A keyboard choice moves the focus onto what it
 // chose, and the screen reader reads its name, then that description. A
 // choice that leaves the focus where it was is said aloud instead. Nothing
 // here runs on a click while no screen reader listens.
@@ -72,6 +72,7 @@ private:
     Kind kind = Kind::Continent;
     FocusFollower::Focus focusAtChoice;
     bool focusDescribed = false;  // the choice changed the focused control's description
+    bool focusUnread = false;     // the focus moved in the event that made the choice
     // The continent and river whose descriptions a screen reader was last
     // told of, so that it is told when they change.
     int describedCode = -1;

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QFocusEvent>
 
+#include <utility>
+
 FocusFollower::FocusFollower(RiverList *rivers, QObject *parent)
     : QObject(parent), rivers(rivers)
 {
@@ -12,8 +14,10 @@ FocusFollower::FocusFollower(RiverList *rivers, QObject *parent)
     // becomes current in the focused list, after the choice it makes.
     connect(rivers->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current) {
-                if (this->rivers->hasFocus())
+                if (this->rivers->hasFocus()) {
                     reportedRow = current.row();
+                    tell();
+                }
             });
     rivers->installEventFilter(this);
 }
@@ -28,8 +32,15 @@ bool FocusFollower::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == rivers && event->type() == QEvent::FocusIn) {
         reportedRow = -1;
+        tell();
         enteredWith =
             static_cast<QFocusEvent *>(event)->reason() == Qt::MouseFocusReason ? -1 : rivers->chosenRow();
     }
     return QObject::eventFilter(watched, event);
+}
+
+void FocusFollower::tell()
+{
+    if (!std::exchange(told, true))
+        QMetaObject::invokeMethod(this, [this] { told = false; }, Qt::QueuedConnection);
 }

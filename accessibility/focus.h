@@ -22,6 +22,11 @@ public:
     };
     Focus focus() const;
 
+    // Whether Qt told the focus in the event being handled: a screen
+    // reader reads what it lands on only once that event is handled, so
+    // reads what the event went on to change there too.
+    bool toldNow() const { return told; }
+
     // The river chosen as the focus last entered the list by the keyboard,
     // or -1: a click into the list chooses a river of its own.
     int enteredWithRow() const { return enteredWith; }
@@ -33,4 +38,6 @@ private:
     RiverList *rivers;
     int reportedRow = -1;  // the river Qt last told a screen reader has the focus
     int enteredWith = -1;
+    bool told = false;
+    void tell();
 };

@@ -39,13 +39,8 @@ public:
             return static_cast<QAccessibleTableCellInterface *>(this);
         case QAccessible::ActionInterface:
             return static_cast<QAccessibleActionInterface *>(this);
-#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
-        // Orca 48 and later speak a row's text in place of its name, and
-        // would say the lesson twice; they put the description on braille
-        // themselves only for radio buttons.
         case QAccessible::TextInterface:
             return static_cast<QAccessibleTextInterface *>(this);
-#endif
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
         case QAccessible::AttributesInterface:
             return static_cast<QAccessibleAttributesInterface *>(this);
@@ -67,9 +62,14 @@ public:
             return {};
         if (t == QAccessible::Name)
             return index().data(Qt::DisplayRole).toString();
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+        // Orca 48 and later speak a row's text in place of its name, and
+        // so already say the lesson; they would say it twice. Register of
+        // workarounds (docs/workarounds.md): "A chosen river's lesson on a
+        // braille display".
         if (t == QAccessible::Description)
-            if (const Announcer *announcer = Announcer::of(list))
-                return announcer->riverDescription(row);
+            return lesson();
+#endif
         return {};
     }
     void setText(QAccessible::Text, const QString &) override {}
@@ -126,13 +126,14 @@ public:
     // QAccessibleTextInterface: what the row shows on a braille display,
     // which Orca takes from a row's text and never from its description.
     // The chosen river reads as the choice is said, "Урал, Европа. Реки:
-    // …"; any other, its name. A screen reader speaks the name and the
-    // description, as before.
+    // …"; any other, its name. Orca 43 speaks the name and the
+    // description; Orca 48 and later speak this text, read afresh each
+    // time, so a chosen river is said and shown with its lesson in one.
     QString shown() const
     {
         const QString name = text(QAccessible::Name);
-        const QString description = text(QAccessible::Description);
-        return description.isEmpty() ? name : name.trimmed() + QStringLiteral(", ") + description;
+        const QString led = lesson();
+        return led.isEmpty() ? name : name.trimmed() + QStringLiteral(", ") + led;
     }
     void selection(int, int *startOffset, int *endOffset) const override { *startOffset = *endOffset = 0; }
     int selectionCount() const override { return 0; }
@@ -169,6 +170,12 @@ public:
 
 private:
     QModelIndex index() const { return list->model()->index(row, 0); }
+    // What choosing this river led to, if it is the chosen one.
+    QString lesson() const
+    {
+        const Announcer *announcer = isValid() ? Announcer::of(list) : nullptr;
+        return announcer ? announcer->riverDescription(row) : QString();
+    }
 
     QPointer<RiverList> list;
     const int row;

@@ -1,8 +1,9 @@
 // What a screen reader is told of the river list and each river in it,
 // through Qt's public accessibility API: what Qt's own list interface gives
-// (names, states, selection, actions, the table queries), each river's
-// description asked for only when a screen reader reads it, and from Qt 6.8
-// each river's place among all eighty. Orca 47 and later count only the
+// (names, states, selection, actions, the table queries), what choosing
+// each river led to (in its text, and before Qt 6.8 its description too)
+// asked for only when a screen reader reads it, and from Qt 6.8 each
+// river's place among all eighty. Orca 47 and later count only the
 // rows that show unless a row gives its place and the list's size.
 #pragma once
 

@@ -303,8 +303,11 @@ void TestAccessibility::descriptionsWithoutListener()
 
     const QString asia = q(expectedLessons[1]);
     QCOMPARE(accessible(*window, QStringLiteral("Option1_1"))->text(QAccessible::Description), asia);
-    QCOMPARE(accessible(*window, QStringLiteral("List1_0"))->child(70)->text(QAccessible::Description),
-             q(expectedContinents[1]) + ". " + asia);
+    // Orca 48 and later, on Qt 6.8 and later, speak a row's text and would
+    // say a description's lesson a second time.
+    const QString riverLesson =
+        QT_VERSION < QT_VERSION_CHECK(6, 8, 0) ? q(expectedContinents[1]) + ". " + asia : QString();
+    QCOMPARE(accessible(*window, QStringLiteral("List1_0"))->child(70)->text(QAccessible::Description), riverLesson);
     QCOMPARE(accessible(*window, QStringLiteral("List1_0"))->child(71)->text(QAccessible::Description), QString());
     QCOMPARE(accessible(*window, QStringLiteral("Option1_3"))->text(QAccessible::Description), QString());
     // A braille display shows a row's text: the chosen river with what it
@@ -313,12 +316,8 @@ void TestAccessibility::descriptionsWithoutListener()
         QAccessibleTextInterface *text = accessible(*window, QStringLiteral("List1_0"))->child(row)->textInterface();
         return text ? text->text(0, text->characterCount()) : QStringLiteral("no text");
     };
-#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
     QCOMPARE(shown(70), q(expectedRivers()[70]) + ", " + q(expectedContinents[1]) + ". " + asia);
     QCOMPARE(shown(71), q(expectedRivers()[71]));
-#else
-    QCOMPARE(shown(70), QStringLiteral("no text"));
-#endif
 
     // Qt's own interface for the report area reads the widget's own
     // description: it is left alone until a screen reader starts, and true

@@ -2,7 +2,7 @@
 // sends assistive technology, as Qt's own accessibility tests do, and reads
 // it as Orca does: a control's name and description as the focus lands on
 // it, each announcement, and from Qt 6.8 a change of the focused control's
-// description.
+// description, and a river's text in place of its name and description.
 #include "oracle.h"
 #include "windowcontrols.h"
 
@@ -20,6 +20,9 @@
 namespace {
 
 constexpr bool descriptionChangesAreRead = QT_VERSION >= QT_VERSION_CHECK(6, 8, 0);
+// From Qt 6.8 a river gives what its choice led to in its text, which
+// Orca 48 and later speak in place of its name, and not in its description.
+constexpr bool riversLeadInText = QT_VERSION >= QT_VERSION_CHECK(6, 8, 0);
 
 const QString asia = q(expectedContinents[1]) + ". " + q(expectedLessons[1]);
 const QString europe = q(expectedContinents[3]) + ". " + q(expectedLessons[3]);
@@ -84,6 +87,20 @@ void hear(QAccessibleEvent *event)
     switch (event->type()) {
     case QAccessible::Focus:
         locus = QAccessible::uniqueId(iface);
+        // A screen reader keeps names and descriptions as it was told them,
+        // but asks for a text, once it gets to the event: after the program
+        // has handled the one that moved the focus.
+        if (riversLeadInText && iface->role() == QAccessible::ListItem) {
+            QMetaObject::invokeMethod(
+                qApp,
+                [id = locus] {
+                    QAccessibleInterface *row = QAccessible::accessibleInterface(id);
+                    QAccessibleTextInterface *text = row ? row->textInterface() : nullptr;
+                    heard << (text ? text->text(0, text->characterCount()) : QStringLiteral("no text"));
+                },
+                Qt::QueuedConnection);
+            break;
+        }
         heard << iface->text(QAccessible::Name).trimmed() + ": " + iface->text(QAccessible::Description);
         break;
     case QAccessible::DescriptionChanged:
@@ -123,6 +140,46 @@ void hear(QAccessibleEvent *event)
 QStringList heardInPlace(const QString &led, const QString &full)
 {
     return {descriptionChangesAreRead ? "described: " + led : "said: " + full};
+}
+
+// The focus landing on a river, and what choosing it led to.
+QString landedOnRiver(const QString &name, const QString &led)
+{
+    return name + (riversLeadInText ? ", " : ": ") + led;
+}
+
+// A click on a river not yet current: the focus lands on it, and the
+// choice is heard with it where the river's text says it, announced in
+// full after it otherwise.
+QStringList clickedRiver(const QString &name, const QString &led)
+{
+    if (riversLeadInText)
+        return {landedOnRiver(name, led)};
+    return {name + ": ", "said: " + name + ", " + led};
+}
+
+// What choosing a river led to, where its text gives it after its name;
+// a text that is neither the name nor begins with it, whole.
+QString ledInText(QAccessibleInterface *river)
+{
+    QAccessibleTextInterface *text = river->textInterface();
+    if (!riversLeadInText || !text)
+        return {};
+    const QString name = river->text(QAccessible::Name);
+    const QString shown = text->text(0, text->characterCount());
+    const QString lead = name.trimmed() + ", ";
+    if (shown == name)
+        return {};
+    return shown.startsWith(lead) ? shown.mid(lead.size()) : shown;
+}
+
+// Which rivers' descriptions a screen reader is told changed: none where
+// rivers say what they led to in their text.
+QStringList riversTold(QStringList told)
+{
+    if (riversLeadInText)
+        told.removeIf([](const QString &whose) { return whose.startsWith(QStringLiteral("river ")); });
+    return told;
 }
 
 } // namespace
@@ -248,14 +305,16 @@ void TestAnnouncer::choiceIsHeardOnce_data()
     QTest::newRow("click on Европа") << "" << "click 3"
                                      << QStringList{"Европа: "} + heardInPlace(q(expectedLessons[3]), europe);
     QTest::newRow("click on Урал of Asia")
-        << "" << "river 70"
-        << QStringList{"Реки: " + riversDescription, "Урал: "} + heardInPlace(asia, "Урал, " + asia);
-    QTest::newRow("click on Урал of Europe")
-        << "list" << "river 71" << QStringList{"Урал: "} + heardInPlace(europe, "Урал, " + europe);
-    QTest::newRow("click on Елба, shown with a blank")
-        << "list" << "river 15" << QStringList{"Елба: "} + heardInPlace(europe, "Елба, " + europe);
-    QTest::newRow("Home in the list") << "click 1; list" << "key Home" << QStringList{"Амазонка: " + southAmerica};
-    QTest::newRow("End in the list") << "list" << "key End" << QStringList{"Яндзъ: " + asia};
+        << "" << "river 70" << QStringList{"Реки: " + riversDescription} + clickedRiver("Урал", asia);
+    QTest::newRow("click on Урал of Europe") << "list" << "river 71" << clickedRiver("Урал", europe);
+    QTest::newRow("click on Елба, shown with a blank") << "list" << "river 15" << clickedRiver("Елба", europe);
+    // Tab into the list with nothing chosen makes its first river current
+    // without choosing it: a click there moves no focus.
+    QTest::newRow("click on the current river") << "list" << "river 0" << QStringList{"said: Амазонка, " + southAmerica};
+    QTest::newRow("Space on the current river") << "list" << "key Space" << QStringList{"said: Амазонка, " + southAmerica};
+    QTest::newRow("Home in the list") << "click 1; list" << "key Home"
+                                      << QStringList{landedOnRiver("Амазонка", southAmerica)};
+    QTest::newRow("End in the list") << "list" << "key End" << QStringList{landedOnRiver("Яндзъ", asia)};
     QTest::newRow("Space on the chosen river") << "click 1; list" << "key Space" << QStringList{"said: Яндзъ, " + asia};
 }
 
@@ -280,7 +339,8 @@ void TestAnnouncer::laterChoiceReplacesPending()
     QTest::keyClick(controls.rivers, Qt::Key_Space);
     QTest::keyClick(controls.rivers, Qt::Key_Home);
     QApplication::processEvents();
-    QVERIFY2(heard == QStringList{"Амазонка: " + southAmerica}, qPrintable("heard:\n" + heard.join(u'\n')));
+    QVERIFY2(heard == QStringList{landedOnRiver("Амазонка", southAmerica)},
+             qPrintable("heard:\n" + heard.join(u'\n')));
 }
 
 // The controls whose description speaks of a choice, and the report area's.
@@ -291,9 +351,13 @@ QString TestAnnouncer::described() const
         if (const QString text = description(controls.options[code]); !text.isEmpty())
             found << controls.options[code]->text() + " = " + text;
     QAccessibleInterface *list = QAccessible::queryAccessibleInterface(controls.rivers);
-    for (int row = 0; row < list->childCount(); ++row)
-        if (const QString text = list->child(row)->text(QAccessible::Description); !text.isEmpty())
+    for (int row = 0; row < list->childCount(); ++row) {
+        QAccessibleInterface *river = list->child(row);
+        if (const QString text = river->text(QAccessible::Description); !text.isEmpty())
             found << QStringLiteral("river %1 = ").arg(row) + text;
+        if (const QString text = ledInText(river); !text.isEmpty())
+            found << QStringLiteral("river %1 = ").arg(row) + text;
+    }
     found << "report = " + description(controls.text);
     return found.join(u'\n');
 }
@@ -329,10 +393,10 @@ void TestAnnouncer::changeToldOnlyWhereRead_data()
 
     QTest::newRow("Down among the continents, nothing chosen read") << "focus 0" << "key Down" << QStringList{};
     QTest::newRow("End in the list: the row the keys reach has the focus")
-        << "list" << "key End" << QStringList{"river 79"};
+        << "list" << "key End" << riversTold({"river 79"});
     QTest::newRow("told once, then not again until read")
-        << "read 1; list" << "key End; key Home" << QStringList{"river 79", "Азия", "river 79", "river 0"};
-    QTest::newRow("click on a river, read as it took the focus") << "" << "river 70" << QStringList{"river 70"};
+        << "read 1; list" << "key End; key Home" << riversTold({"river 79", "Азия", "river 79", "river 0"});
+    QTest::newRow("click on a river, read as it took the focus") << "" << "river 70" << riversTold({"river 70"});
 }
 
 void TestAnnouncer::changeToldOnlyWhereRead()

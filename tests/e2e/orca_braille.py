@@ -185,11 +185,6 @@ def run_pupil(desktop, log, display):
     # whatever else the button gives; the choice of a continent by its
     # arrow keys is heard, but never reaches the display.
     radio_shows_lesson = orca >= (48,)
-    # Orca 48 and later would speak a row's text as well; the program
-    # gives rows a text only to Orca 43's Qt, so there a river chosen by
-    # the keys shows its name alone.
-    row_shows_lesson = orca < (48,)
-
     # Each row: an action; the name it chose and what that led to, which
     # the display shows once, after the name (None where it chooses
     # nothing); and the names one of which the focused control's line
@@ -203,12 +198,9 @@ def run_pupil(desktop, log, display):
         ("Tab to Европа", keys("Tab"), None, None, ["Европа"]),
         # Orca 43 shows the list as the focus enters, Orca 48 the river.
         ("Tab into the list", keys("Tab"), None, None, ["Реки list", "Яндзъ"]),
-        ("Home in the list", keys("Home"), "Амазонка",
-         continent("Южна Америка") if row_shows_lesson else None, ["Амазонка"]),
-        ("Down in the list", keys("Down"), "Амударя", continent("Азия") if row_shows_lesson else None,
-         ["Амударя"]),
-        ("click on Амур", click(desktop, "list item", "Амур"), "Амур",
-         continent("Азия") if row_shows_lesson else None, ["Амур"]),
+        ("Home in the list", keys("Home"), "Амазонка", continent("Южна Америка"), ["Амазонка"]),
+        ("Down in the list", keys("Down"), "Амударя", continent("Азия"), ["Амударя"]),
+        ("click on Амур", click(desktop, "list item", "Амур"), "Амур", continent("Азия"), ["Амур"]),
         ("Space on the chosen Амур", keys("space"), "Амур", continent("Азия"), ["Амур"]),
         ("click on Африка", click(desktop, "radio button", "Африка"), "Африка", lesson("Африка"), ["Африка"]),
         ("Down to Европа", keys("Down"), "Европа", lesson("Европа") if radio_shows_lesson else None,

@@ -40,6 +40,9 @@ STILL = 0.5
 # Words Orca puts before a notification's text, in English and Bulgarian.
 ROLE_WORDS = ("notification", "известяване")
 
+# A place Orca says on its own, as "71 of 80".
+PLACE = re.compile(r"\d+ of \d+")
+
 # The utterance, then the voice Orca chose for it.
 SPEECH = re.compile(r"SPEECH OUTPUT: '(.*)'(?: voice=\w+)?\s*(?:\{.*\}|None)?$")
 
@@ -250,8 +253,9 @@ def perform(desktop, log, entry, what, announcements_have_role, orca, verbose):
     start = log.mark()
     desktop.run("xdotool", *entry["command"]())
     if entry.get("said_last"):
-        # The last of several choices: its lesson is what Orca says last.
-        poll(what + ": " + sign, lambda: log.said(start)[-1:] == [sign])
+        # The last of several choices: its lesson is what Orca says last,
+        # but for the place in the list Orca 51 says after a river's text.
+        poll(what + ": " + sign, lambda: [s for s in log.said(start) if not PLACE.fullmatch(s)][-1:] == [sign])
     else:
         poll(what + ": " + sign, lambda: any(sign in s for s in log.said(start)))
     log.settle()
@@ -314,7 +318,10 @@ def run_pupil(desktop, log):
             announced=True, click_moves_focus=True),
         row("End in the list", keys("End"), name="Яндзъ", lesson=continent_of("Азия")),
         # Up from Яндзъ to the Ural of Asia, each key cutting the last short.
-        row("Up nine times", keys(*["Up"] * 9), continent_of("Азия"), said_last=True),
+        # From Qt 6.8 a river's text says what choosing it led to, and Orca
+        # 48 and later speak it whole, in place of the name.
+        row("Up nine times", keys(*["Up"] * 9), ("Урал, " if qt >= (6, 8) else "") + continent_of("Азия"),
+            said_last=True),
         # The two Ural rows, told apart when asked where the pupil is.
         # The two Ural rows are the 71st and the 72nd of all 80.
         row("where am I on Урал of Asia", keys("KP_Enter"), name="Урал", lesson=continent_of("Азия"),
