@@ -89,9 +89,13 @@ Announcer::Announcer(MainWindow &window)
             reportWritten = true;
     });
     rivers->installEventFilter(this);
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
     // Its filter, installed last, sees a key first: what the key changed is
-    // told before what is said of it.
+    // told before what is said of it. Orca 48 and later, which come with
+    // Qt 6.8 and later, take a focus event first themselves. Register of
+    // workarounds (docs/workarounds.md): "The focus first, for Orca 43".
     new FocusFirst(rivers, this);
+#endif
     QAccessible::installActivationObserver(this);
     if (QAccessible::isActive())
         describeReport();

@@ -6,7 +6,8 @@
 // those before hearing the river. While the list handles a key, what is
 // told of anything outside the list is held back, and told, in its order,
 // once the key is handled. What is told of the list and its rows goes at
-// once, in Qt's own order.
+// once, in Qt's own order. Orca 48 and later take a focus event first
+// themselves, so the announcer makes one only with a Qt before 6.8.
 #pragma once
 
 #include <QAccessible>

@@ -421,11 +421,14 @@ void TestAnnouncer::focusToldBeforeWhatTheKeyChanged_data()
     QTest::addColumn<QString>("action");
     QTest::addColumn<QStringList>("order");
 
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+    // Put first for Orca 43 alone, which takes events in the order they come.
     QTest::newRow("End, the first choice")
         << "list" << "key End" << QStringList{"focus Яндзъ", "checked Азия", "report"};
     QTest::newRow("Down to a river of another continent")
         << "click 5; list; key Home" << "key Down"
         << QStringList{"focus Амударя", "unchecked Южна Америка", "checked Азия", "report"};
+#endif
     QTest::newRow("a click on a continent after it")
         << "list; key End" << "click 3"
         << QStringList{"focus Европа", "unchecked Азия", "checked Европа", "report"};
