@@ -10,7 +10,9 @@ socket number and a key file of the test's own, so no other BrlAPI client
 on the machine reaches it. Orca, the program, X and the buses run on a
 desktop of the test's own (harness.py); Orca's debug log also names each
 line it puts on braille (`BRAILLE LINE:`), which a failure reports. Where
-BRLTTY has no virtual driver, those lines are what the test reads.
+BRLTTY has no virtual driver, those lines are what the test reads. With
+ORCA_BRAILLE_LATE=1 Orca starts after the program, which learns of it
+from the accessibility bus.
 
 With ORCA_BRAILLE_VERBOSE=1 in the environment it prints what the display
 showed after each action.
@@ -135,6 +137,14 @@ def start_brltty(desktop, display_path):
 
 def session(desktop):
     desktop.start_accessibility(enabled=False)
+    # With ORCA_BRAILLE_LATE=1 the program starts first, as on a school
+    # account where no screen reader has run yet, and Orca turns the bus on
+    # as it starts after it.
+    late = os.environ.get("ORCA_BRAILLE_LATE") == "1"
+    program = None
+    if late:
+        program = desktop.start("program", [sys.argv[1]])
+        desktop.program_window()
     log = DebugLog()
     if virtual_driver():
         display = VirtualDisplay(os.path.join(desktop.scratch, "display"))
@@ -156,7 +166,7 @@ def session(desktop):
             check(orca.poll() is None, "Orca ended with status %s" % orca.returncode)
             return "Screen reader on." in log.said()
         poll("Orca to start", started)
-        run_pupil(desktop, log, display)
+        run_pupil(desktop, log, display, program)
     finally:
         if os.environ.get("ORCA_DEBUG_LOG"):
             with open(os.environ["ORCA_DEBUG_LOG"], "w") as out:
@@ -165,11 +175,13 @@ def session(desktop):
         display.close()
 
 
-def run_pupil(desktop, log, display):
+def run_pupil(desktop, log, display, program):
+    """The lesson, in the program started already or started here."""
     verbose = os.environ.get("ORCA_BRAILLE_VERBOSE")
-    program = desktop.start("program", [sys.argv[1]])
-    desktop.program_window()
-    poll("the window on the display", lambda: any(TITLE in line for line in display.since(0)))
+    if not program:
+        program = desktop.start("program", [sys.argv[1]])
+        desktop.program_window()
+        poll("the window on the display", lambda: any(TITLE in line for line in display.since(0)))
     log.settle()
 
     def continent(name):
