@@ -189,6 +189,7 @@ class TestAnnouncer : public QObject {
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
     void choiceIsHeardOnce_data();
@@ -225,6 +226,13 @@ void TestAnnouncer::initTestCase()
     QVERIFY(QAccessible::isActive());
     QAccessible::installUpdateHandler(hear);
     accessibility::install();
+}
+
+// As the test found it: nobody listening.
+void TestAnnouncer::cleanupTestCase()
+{
+    QAccessible::installUpdateHandler(nullptr);
+    QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(false);
 }
 
 void TestAnnouncer::init()
