@@ -303,13 +303,21 @@ def session(desktop):
               "%s: the report was written %d times, not %d: %r"
               % (what, len(inserts), writes, changes))
         # Only the chosen continent and river speak of the choice, and the
-        # report area of the statement only while it shows it.
+        # report area of the statement only while it shows it. From Qt 6.8
+        # the river's lesson is in its text alone, which Orca 48 and later
+        # read in place of its name.
         wanted = {}
         if checked():
             wanted[checked()[0]] = lesson(checked()[0])
-            wanted["river %d" % river_names.index(selected_river())] = \
-                "%s. %s" % (checked()[0], lesson(checked()[0]))
+            if not qt68:
+                wanted["river %d" % river_names.index(selected_river())] = \
+                    "%s. %s" % (checked()[0], lesson(checked()[0]))
         check(described() == wanted, "%s: described %r, not %r" % (what, described(), wanted))
+        # What a braille display shows of the chosen river, on every Qt.
+        if checked():
+            shown = text_of(rivers[river_names.index(selected_river())])
+            wanted = "%s, %s. %s" % (selected_river().strip(), checked()[0], lesson(checked()[0]))
+            check(shown == wanted, "%s: the chosen river's text is %r, not %r" % (what, shown, wanted))
         check(report.description == (REPORT_DESCRIPTION if checked() else STATEMENT_DESCRIPTION),
               "%s: the report is described as %r" % (what, report.description))
         said = announcements()
@@ -320,8 +328,9 @@ def session(desktop):
         else:
             check(said == [], "%s: announced %r" % (what, said))
         # A choice that moved the focus is read with it: the chosen
-        # control's new description went out before the focus did.
-        if writes and not announced and gains:
+        # control's new description went out before the focus did. A river
+        # from Qt 6.8 has none; its text is read as the focus lands.
+        if writes and not announced and gains and not (qt68 and gains[-1][1] == "list item"):
             name = gains[-1][0]
             changed = [i for i, e in enumerate(reader.events)
                        if e[0] == "object:property-change:accessible-description"
