@@ -2,6 +2,7 @@
 
 #include "window/riverlist.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFocusEvent>
 
@@ -39,8 +40,10 @@ bool FocusFollower::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
+// Only a screen reader listening is told, and only then is this asked: a
+// click with none costs no posted event.
 void FocusFollower::tell()
 {
-    if (!std::exchange(told, true))
+    if (QAccessible::isActive() && !std::exchange(told, true))
         QMetaObject::invokeMethod(this, [this] { told = false; }, Qt::QueuedConnection);
 }
