@@ -497,11 +497,7 @@ void TestAnnouncer::keysWithQtsBridgeAlone()
 {
     delete window;
     const QAccessible::UpdateHandler test = QAccessible::installUpdateHandler(nullptr);
-    window = new MainWindow;
-    new Announcer(*window);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowActive(window));
-    controls.find(*window);
+    init();
     const QAccessible::UpdateHandler announcers = QAccessible::installUpdateHandler(nullptr);
     QVERIFY(announcers);
     QAccessible::installUpdateHandler(announcers);
